@@ -1,0 +1,223 @@
+#include "convert.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace kliche {
+
+namespace {
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+int hexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::optional<long double> textToFloat(std::u16string_view text, char16_t decimalSeparator) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == u' ') ++i;
+
+    std::string ascii; // a locale-free copy for from_chars
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        if (text[i] == u'-') ascii.push_back('-');
+        ++i;
+    }
+    bool anyDigit = false;
+    bool anyBody = false;
+    std::string mantissa;
+    while (i < n && isDigit(text[i])) {
+        mantissa.push_back(static_cast<char>(text[i++]));
+        anyDigit = anyBody = true;
+    }
+    if (i < n && text[i] == decimalSeparator) {
+        ++i;
+        anyBody = true;
+        mantissa.push_back('.');
+        while (i < n && isDigit(text[i])) {
+            mantissa.push_back(static_cast<char>(text[i++]));
+            anyDigit = true;
+        }
+    }
+    if (!anyBody) return std::nullopt;
+    std::string exponent;
+    if (i < n && (text[i] == u'E' || text[i] == u'e')) {
+        ++i;
+        exponent.push_back('e');
+        if (i < n && (text[i] == u'+' || text[i] == u'-')) exponent.push_back(static_cast<char>(text[i++]));
+        bool expDigit = false;
+        while (i < n && isDigit(text[i])) {
+            exponent.push_back(static_cast<char>(text[i++]));
+            expDigit = true;
+        }
+        if (!expDigit) return std::nullopt;
+    }
+    while (i < n && text[i] == u' ') ++i;
+    if (i != n) return std::nullopt;
+
+    if (!anyDigit) return 0.0L; // "," alone, as the platform reads it
+    if (mantissa.front() == '.') mantissa.insert(mantissa.begin(), '0');
+    if (mantissa.back() == '.') mantissa.pop_back();
+    ascii += mantissa;
+    ascii += exponent;
+
+    long double value = 0;
+    const auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
+    if (res.ptr != ascii.data() + ascii.size()) return std::nullopt;
+    if (res.ec == std::errc::result_out_of_range) {
+        // Overflow is an error; an underflow reads as zero.
+        if (std::isinf(value) || std::fabs(value) > 1) return std::nullopt;
+        return 0.0L;
+    }
+    if (res.ec != std::errc()) return std::nullopt;
+    return value;
+}
+
+std::optional<std::int32_t> textToInt(std::u16string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && text[i] == u' ') ++i;
+    bool negative = false;
+    if (i < n && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i < n && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == n) return std::nullopt;
+    std::int64_t value = 0;
+    const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
+    for (; i < n; ++i) {
+        const int d = base == 16 ? hexValue(text[i]) : (isDigit(text[i]) ? text[i] - u'0' : -1);
+        if (d < 0) return std::nullopt;
+        value = value * base + d;
+        if (value > limit) return std::nullopt;
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::u16string floatToText(long double value, char16_t decimalSeparator) {
+    if (std::isnan(value)) return u"NAN";
+    if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
+    if (value == 0) return u"0";
+
+    // 15 significant digits, rounded once, in the form d.dddddddddddddde±x
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 14);
+    std::string sci(buf, res.ptr);
+    bool negative = sci.front() == '-';
+    if (negative) sci.erase(0, 1);
+    const auto ePos = sci.find('e');
+    int exponent = std::stoi(sci.substr(ePos + 1));
+    std::string digits;
+    for (std::size_t k = 0; k < ePos; ++k)
+        if (sci[k] != '.') digits.push_back(sci[k]);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+
+    std::u16string out;
+    if (negative) out.push_back(u'-');
+    auto put = [&out](const std::string& s) { out.append(s.begin(), s.end()); };
+    if (exponent < -5 || exponent >= 15) {
+        out.push_back(static_cast<char16_t>(digits[0]));
+        if (digits.size() > 1) {
+            out.push_back(decimalSeparator);
+            put(digits.substr(1));
+        }
+        out.push_back(u'E');
+        if (exponent < 0) out.push_back(u'-');
+        put(std::to_string(std::abs(exponent)));
+    } else if (exponent < 0) {
+        out.push_back(u'0');
+        out.push_back(decimalSeparator);
+        out.append(static_cast<std::size_t>(-exponent - 1), u'0');
+        put(digits);
+    } else {
+        const auto whole = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= whole) {
+            put(digits);
+            out.append(whole - digits.size(), u'0');
+        } else {
+            put(digits.substr(0, whole));
+            out.push_back(decimalSeparator);
+            put(digits.substr(whole));
+        }
+    }
+    return out;
+}
+
+std::u16string fromUtf8(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        char32_t cp = 0xFFFD;
+        std::size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c >> 5) == 0x6 && i + 1 < text.size()) {
+            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+            len = 2;
+        } else if ((c >> 4) == 0xE && i + 2 < text.size()) {
+            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+            len = 3;
+        } else if ((c >> 3) == 0x1E && i + 3 < text.size()) {
+            cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 12) |
+                 ((static_cast<unsigned char>(text[i + 2]) & 0x3Fu) << 6) |
+                 (static_cast<unsigned char>(text[i + 3]) & 0x3Fu);
+            len = 4;
+        }
+        i += len;
+        if (cp >= 0x10000 && cp <= 0x10FFFF) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp > 0x10FFFF ? 0xFFFD : cp));
+        }
+    }
+    return out;
+}
+
+std::string toUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+} // namespace kliche
