@@ -71,8 +71,8 @@ std::optional<long double> textToFloat(std::u16string_view text, char16_t decima
     const auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
     if (res.ptr != ascii.data() + ascii.size()) return std::nullopt;
     if (res.ec == std::errc::result_out_of_range) {
-        // Overflow is an error; an underflow reads as zero.
-        if (std::isinf(value) || std::fabs(value) > 1) return std::nullopt;
+        // Overflow is an error; an underflow (only possible with a negative exponent) reads as 0.
+        if (exponent.find('-') == std::string::npos) return std::nullopt;
         return 0.0L;
     }
     if (res.ec != std::errc()) return std::nullopt;
