@@ -1,0 +1,292 @@
+#include "form.h"
+
+#include "application.h"
+
+#include <algorithm>
+
+namespace kliche::ui {
+
+Form::Form(Application& app, std::string name) : app_(app), name_(std::move(name)) {}
+
+Form::~Form() = default;
+
+Control* Form::findComponent(const std::string& name) const {
+    for (const auto& c : components_)
+        if (c->name() == name) return c.get();
+    return nullptr;
+}
+
+void Form::setCaption(std::u16string caption) {
+    caption_ = std::move(caption);
+    notifyForm();
+}
+
+void Form::setColor(Color color) {
+    color_ = color;
+    notifyForm();
+}
+
+void Form::setFont(Font font) {
+    font_ = std::move(font);
+    notifyForm();
+}
+
+void Form::setPosition(int left, int top) {
+    left_ = left;
+    top_ = top;
+    notifyForm();
+}
+
+void Form::setClientSize(int width, int height) {
+    clientWidth_ = width;
+    clientHeight_ = height;
+    notifyForm();
+}
+
+void Form::setBorderStyle(BorderStyle style) {
+    borderStyle_ = style;
+    notifyForm();
+}
+
+void Form::setCloseButton(bool on) {
+    closeButton_ = on;
+    notifyForm();
+}
+
+void Form::setInnerBorder(int width) {
+    innerBorder_ = width;
+    notifyForm();
+}
+
+void Form::setCentredOnMainForm(bool on) {
+    centredOnMainForm_ = on;
+    notifyForm();
+}
+
+void Form::paintFrameText(FrameText text) {
+    frameText_ = std::move(text);
+    notifyForm();
+}
+
+void Form::notifyControl(Control& control) {
+    if (listener_) listener_->controlChanged(control);
+}
+
+void Form::notifyForm() {
+    if (listener_) listener_->formChanged();
+}
+
+bool Form::moveFocus(Control* target, FocusCause cause) {
+    if (focused_ == target) return true;
+    Control* leaving = entered_;
+    focused_ = target;
+    entered_ = nullptr;
+    if (leaving) notifyControl(*leaving);
+    notifyForm();
+    if (leaving && leaving->onExit) leaving->onExit();
+    if (focused_ != target) return false; // the exit handler sent the focus elsewhere
+    if (target && !target->canFocus()) {
+        // The exit handler disabled or hid the control the focus was going to.
+        focused_ = nullptr;
+        notifyForm();
+        return false;
+    }
+    entered_ = target;
+    if (target) {
+        target->focusReceived(cause);
+        notifyControl(*target);
+    }
+    return true;
+}
+
+std::vector<Control*> Form::tabOrderList() const {
+    std::vector<Control*> out;
+    auto visit = [&](auto& self, Control* parent) -> void {
+        std::vector<Control*> children;
+        for (const auto& c : components_)
+            if (c->parent() == parent) children.push_back(c.get());
+        std::stable_sort(children.begin(), children.end(),
+                         [](Control* a, Control* b) { return a->tabOrder() < b->tabOrder(); });
+        for (Control* c : children) {
+            out.push_back(c);
+            self(self, c);
+        }
+    };
+    visit(visit, nullptr);
+    return out;
+}
+
+void Form::selectNext(bool backward) {
+    auto list = tabOrderList();
+    if (backward) std::reverse(list.begin(), list.end());
+    const auto n = list.size();
+    std::size_t start = 0;
+    if (focused_) {
+        const auto it = std::find(list.begin(), list.end(), focused_);
+        if (it != list.end()) start = static_cast<std::size_t>(it - list.begin()) + 1;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        Control* c = list[(start + k) % n];
+        if (c != focused_ && c->tabStop() && c->canFocus()) {
+            moveFocus(c, FocusCause::Keyboard);
+            return;
+        }
+    }
+}
+
+Control* Form::firstTabStop() const {
+    for (Control* c : tabOrderList())
+        if (c->tabStop() && c->canFocus()) return c;
+    return nullptr;
+}
+
+void Form::show() {
+    visible_ = true;
+    notifyForm();
+    if (!focused_) {
+        if (Control* first = firstTabStop()) moveFocus(first, FocusCause::Keyboard);
+    }
+    app_.host().formShown(*this);
+}
+
+void Form::showModal() {
+    visible_ = true;
+    modal_ = true;
+    notifyForm();
+    if (!focused_) {
+        if (Control* first = firstTabStop()) moveFocus(first, FocusCause::Keyboard);
+    }
+    app_.host().runModal(*this);
+    modal_ = false;
+    visible_ = false;
+    notifyForm();
+}
+
+void Form::close() {
+    modal_ = false;
+    if (!visible_) return;
+    visible_ = false;
+    notifyForm();
+}
+
+void Form::activate(Control& control) {
+    switch (control.kind()) {
+    case Control::Kind::CheckBox:
+        static_cast<CheckBox&>(control).toggle();
+        break;
+    case Control::Kind::Button:
+        if (control.onClick) control.onClick();
+        break;
+    default:
+        break;
+    }
+}
+
+void Form::mouseDown(Control& control, int caretPos) {
+    pressed_ = nullptr;
+    if (!control.canFocus()) return; // a disabled control ignores the mouse
+    if (!moveFocus(&control, FocusCause::Mouse)) return; // focus refused: no click
+    if (control.kind() == Control::Kind::Edit) {
+        auto& edit = static_cast<Edit&>(control);
+        if (caretPos >= 0) edit.setSelStart(caretPos);
+    }
+    pressed_ = &control;
+}
+
+void Form::mouseUp(Control& control, bool inside) {
+    const bool wasPressed = pressed_ == &control;
+    pressed_ = nullptr;
+    if (!wasPressed || !inside || !control.canFocus() || focused_ != &control) return;
+    if (control.kind() == Control::Kind::Edit) {
+        if (control.onClick) control.onClick();
+    } else {
+        activate(control);
+    }
+}
+
+void Form::userMouseDown(Control& control, int caretPos) {
+    app_.dispatch([&] { mouseDown(control, caretPos); });
+}
+
+void Form::userMouseUp(Control& control, bool inside) {
+    app_.dispatch([&] { mouseUp(control, inside); });
+}
+
+void Form::userClick(Control& control, int caretPos) {
+    userMouseDown(control, caretPos);
+    userMouseUp(control, true);
+}
+
+void Form::userChar(char16_t ch) {
+    app_.dispatch([&] {
+        Control* target = focused_;
+        if (!target) return;
+        switch (target->kind()) {
+        case Control::Kind::Edit:
+            static_cast<Edit*>(target)->typeCharacter(ch);
+            break;
+        case Control::Kind::Button:
+        case Control::Kind::CheckBox:
+            if (ch == u' ') activate(*target);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void Form::userKey(Key key, bool shift) {
+    app_.dispatch([&] {
+        Control* target = focused_;
+        if (key == Key::Tab || key == Key::BackTab) {
+            selectNext(key == Key::BackTab);
+            return;
+        }
+        if (!target) return;
+        if (target->kind() == Control::Kind::Button) {
+            // Enter presses the focused button; no button is a default or cancel button.
+            if (key == Key::Enter) activate(*target);
+            return;
+        }
+        if (target->kind() != Control::Kind::Edit) return;
+        auto& edit = *static_cast<Edit*>(target);
+        const int len = static_cast<int>(edit.text().size());
+        switch (key) {
+        case Key::Enter:
+            edit.typeCharacter(u'\r');
+            break;
+        case Key::Escape:
+            edit.typeCharacter(0x1B);
+            break;
+        case Key::Delete:
+            edit.deleteForward();
+            break;
+        case Key::Left:
+            if (!shift && edit.selLength() > 0) edit.moveCaret(edit.selStart(), false);
+            else edit.moveCaret(std::max(edit.caret() - 1, 0), shift);
+            break;
+        case Key::Right:
+            if (!shift && edit.selLength() > 0)
+                edit.moveCaret(edit.selStart() + edit.selLength(), false);
+            else edit.moveCaret(std::min(edit.caret() + 1, len), shift);
+            break;
+        case Key::Home:
+            edit.moveCaret(0, shift);
+            break;
+        case Key::End:
+            edit.moveCaret(len, shift);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void Form::userPaste(const std::u16string& text) {
+    app_.dispatch([&] {
+        if (focused_ && focused_->kind() == Control::Kind::Edit)
+            static_cast<Edit*>(focused_)->insertText(text);
+    });
+}
+
+} // namespace kliche::ui

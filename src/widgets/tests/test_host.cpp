@@ -1,0 +1,35 @@
+#include "test_host.h"
+
+#include "convert.h"
+
+#include <gtest/gtest.h>
+
+namespace kliche::ui {
+
+void TestHost::runModal(Form& form) {
+    modalsOpened.push_back(form.name());
+    std::function<void(Form&)> script;
+    if (!scripts.empty()) {
+        script = std::move(scripts.front());
+        scripts.pop_front();
+    } else {
+        script = defaultModal;
+    }
+    if (!script) {
+        ADD_FAILURE() << "unexpected modal window " << form.name();
+        form.close();
+        return;
+    }
+    script(form);
+    if (form.isModal()) {
+        ADD_FAILURE() << "modal window " << form.name() << " left open by its script";
+        form.close();
+    }
+}
+
+void TestHost::messageBox(const std::u16string& text, const std::u16string& caption,
+                          MessageIcon icon) {
+    messages.push_back({text, caption, icon});
+}
+
+} // namespace kliche::ui

@@ -1,0 +1,41 @@
+#pragma once
+// A host for driving windows in tests: modal windows run a script that the test
+// queued (the "user" answering the dialog), message boxes are recorded and
+// dismissed. A modal window that opens with no script queued, or that a script
+// leaves open, fails the test instead of hanging it.
+
+#include "application.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kliche::ui {
+
+class TestHost : public Host {
+public:
+    struct Message {
+        std::u16string text;
+        std::u16string caption;
+        MessageIcon icon;
+    };
+
+    void runModal(Form& form) override;
+    void messageBox(const std::u16string& text, const std::u16string& caption,
+                    MessageIcon icon) override;
+    std::u16string clipboardText() override { return clipboard; }
+    void setClipboardText(const std::u16string& text) override { clipboard = text; }
+
+    // Queues what the user does in the next modal window.
+    void expectModal(std::function<void(Form&)> script) { scripts.push_back(std::move(script)); }
+
+    std::vector<Message> messages;
+    std::vector<std::string> modalsOpened; // form names, in opening order
+    std::deque<std::function<void(Form&)>> scripts;
+    // Used when no script is queued; empty means an unexpected modal fails the test.
+    std::function<void(Form&)> defaultModal;
+    std::u16string clipboard;
+};
+
+} // namespace kliche::ui
