@@ -1,0 +1,146 @@
+#include "cost.h"
+
+#include "convert.h"
+
+#include <cmath>
+
+namespace kliche {
+
+namespace {
+
+// cm² per A4 sheet (21.0 × 29.7 cm).
+constexpr long double A4 = 623.7L;
+
+struct EtchingRow {
+    long double min;
+    long double band[5];
+};
+
+// Band bounds are exact cm² values; a plate of exactly a bound pays the band above it.
+long double bandRate(const EtchingRow& row, long double A) {
+    if (A < 101) return row.band[0];
+    if (A < 501) return row.band[1];
+    if (A < 1501) return row.band[2];
+    if (A < 3001) return row.band[3];
+    return row.band[4];
+}
+
+// A started sheet is charged as a whole one. The count is 64 bits wide rather than the
+// old 16, and the conversion is clamped so that an absurd, negative or non-finite area
+// cannot overflow it: real plates are far below either end.
+std::uint64_t sheetsFor(long double FVivod) {
+    long double whole = std::trunc(FVivod);
+    if (FVivod > whole) whole += 1;
+    if (!(whole >= 0)) return 0; // also NaN
+    if (whole >= 0x1p64L) return UINT64_MAX;
+    return static_cast<std::uint64_t>(whole);
+}
+
+} // namespace
+
+CostResult calculateCost(const CostOrder& o, const PriceList& p, const Tariff& previous) {
+    CostResult r;
+    r.tariff = previous;
+    r.Kol_KM = o.Kol_KM;
+    r.Kol_Otv = o.Kol_Otv;
+    long double& Zena = r.tariff.Zena;
+    long double& Zena_min = r.tariff.Zena_min;
+
+    const long double A = (p.TP * 2 + o.Shir) * (p.TP * 2 + o.Vis);
+
+    // Two separate tests: with both materials ticked, magnesium wins.
+    if (o.engraving) {
+        if (o.brass) {
+            Zena_min = p.Zena_L_min;
+            Zena = p.Zena_L;
+        }
+        if (o.magnesium) {
+            Zena_min = p.Zena_M_Gr_min;
+            Zena = p.Zena_M_Gr;
+        }
+    }
+
+    // Not an else of engraving: etching decides whenever it is ticked. The thickest
+    // ticked row wins.
+    if (o.etching) {
+        const EtchingRow* row = nullptr;
+        const EtchingRow m7{p.Zena_M7_min,
+                            {p.Zena_M7_1, p.Zena_M7_2, p.Zena_M7_3, p.Zena_M7_4, p.Zena_M7_5}};
+        const EtchingRow m4{p.Zena_M4_min,
+                            {p.Zena_M4_1, p.Zena_M4_2, p.Zena_M4_3, p.Zena_M4_4, p.Zena_M4_5}};
+        const EtchingRow m3{p.Zena_M3_min,
+                            {p.Zena_M3_1, p.Zena_M3_2, p.Zena_M3_3, p.Zena_M3_4, p.Zena_M3_5}};
+        const EtchingRow m2{p.Zena_M2_min,
+                            {p.Zena_M2_1, p.Zena_M2_2, p.Zena_M2_3, p.Zena_M2_4, p.Zena_M2_5}};
+        if (o.thickness7 || o.thickness6_35)
+            row = &m7;
+        else if (o.thickness4 || o.thickness5)
+            row = &m4;
+        else if (o.thickness3)
+            row = &m3;
+        else if (o.thickness2 || o.thickness1_75 || o.thickness1)
+            row = &m2;
+        if (row) {
+            Zena_min = row->min;
+            Zena = bandRate(*row, A);
+        }
+    }
+
+    long double Zena_pl = A * Zena;
+    if (Zena_min > Zena_pl) Zena_pl = Zena_min;
+    r.plateCost = Zena_pl;
+
+    // The minimum covers all counter-matrices of the order together, and an order with
+    // none of them pays nothing, not the minimum.
+    if (!o.congreve) {
+        r.Kol_KM = 0;
+    } else if (r.Kol_KM != 0) {
+        r.counterMatrices = static_cast<long double>(r.Kol_KM) * A * p.Zena_KM;
+        if (p.Zena_KM_min > r.counterMatrices) r.counterMatrices = p.Zena_KM_min;
+    }
+
+    if (!o.holes)
+        r.Kol_Otv = 0;
+    else
+        r.holes = static_cast<long double>(r.Kol_Otv) * p.Zena_Otv;
+
+    // Under engraving the window ticks "Файл" by itself and the file is free.
+    if (o.file && !o.engraving) {
+        const long double FVivod = A / A4;
+        r.FVivod = FVivod;
+        r.N = sheetsFor(FVivod);
+        r.fileOutput = static_cast<long double>(r.N) * p.Zena_File_A4;
+    }
+
+    if (o.bevelCutting) {
+        r.P = ((p.TP * 2 + o.Shir) + (p.TP * 2 + o.Vis)) * 2;
+        r.bevelCutting = r.P * p.Zena_Faski;
+    }
+
+    // The surcharges are fractions of the plate alone (after its minimum), never of the
+    // other additions or of each other.
+    if (o.deep) r.deep = Zena_pl * p.Zena_ot_1_5;
+    if (o.urgentWeekdays) r.urgentWeekdays = Zena_pl * p.Zena_Sr_budni;
+    if (o.urgentDaysOff) r.urgentDaysOff = Zena_pl * p.Zena_Sr_Vihodn;
+
+    // Milling is only offered after bevel cutting; without it P is 0 and so is milling.
+    if (o.milling) r.milling = r.P * 0.5L * p.Zena_Frezer;
+
+    // Summed left to right in this order: a different grouping can change the last bit.
+    Zena_pl = Zena_pl + r.counterMatrices + r.fileOutput + r.bevelCutting + r.deep +
+              r.urgentWeekdays + r.urgentDaysOff + r.holes + r.milling;
+    r.Zena_pl = Zena_pl;
+    return r;
+}
+
+long double roundTotal(long double Zena_pl) {
+    // nearbyint follows the current rounding mode, which the program never changes from
+    // round-to-nearest-even: that is what sends an exact half kopeck to the even side.
+    return std::nearbyint(Zena_pl * 100.0L) * 0.01L;
+}
+
+std::u16string resultText(long double Zena_pl, char16_t decimalSeparator) {
+    return floatToText(roundTotal(Zena_pl), decimalSeparator) + u" руб.";
+}
+
+} // namespace kliche

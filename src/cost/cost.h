@@ -1,0 +1,88 @@
+#pragma once
+// The price of one plate: a pure function from the ticked options, the accepted size, the
+// counts, the price list and the tariff of the previous calculation to every figure of the
+// result. No window, no globals: the main window gathers the inputs and shows the result.
+//
+// Every value is long double (80-bit extended on x86-64) and every step is evaluated in
+// the order the shop's price rules give it, because the shown kopecks depend on that order.
+
+#include "price_list.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace kliche {
+
+// What the user ticked and typed. A box counts only when it is checked; grayed and unchecked
+// are both false here. "Тиснение", "Блинт" and "Пленка" change no price and are not listed.
+struct CostOrder {
+    bool brass = false;          // CheckBox1 "Латунь"
+    bool magnesium = false;      // CheckBox2 "Магний"
+    bool engraving = false;      // CheckBox3 "Гравировка"
+    bool etching = false;        // CheckBox4 "Травление"
+    bool congreve = false;       // CheckBox5 "Конгрев"
+    bool thickness7 = false;     // CheckBox8 "7 мм"
+    bool thickness4 = false;     // CheckBox9 "4 мм"
+    bool thickness3 = false;     // CheckBox10 "3 мм"
+    bool thickness2 = false;     // CheckBox11 "2 мм"
+    bool file = false;           // CheckBox12 "Файл"
+    bool bevelCutting = false;   // CheckBox14 "Резка фасок"
+    bool milling = false;        // CheckBox15 shelf milling around the perimeter
+    bool holes = false;          // CheckBox16 "Сверление отверстий"
+    bool deep = false;           // CheckBox17 etching or engraving 1.5 to 4 mm deep
+    bool urgentWeekdays = false; // CheckBox18 urgent order on weekdays
+    bool urgentDaysOff = false;  // CheckBox19 urgent order on days off
+    bool thickness6_35 = false;  // CheckBox20 "6,35 мм"
+    bool thickness5 = false;     // CheckBox21 "5 мм"
+    bool thickness1_75 = false;  // CheckBox22 "1,75 мм"
+    bool thickness1 = false;     // CheckBox23 "1 мм"
+
+    long double Shir = 0;     // width in cm, as the size checks accepted it
+    long double Vis = 0;      // height in cm
+    std::uint16_t Kol_KM = 0; // counter-matrices typed in their dialog
+    std::uint8_t Kol_Otv = 0; // holes typed in their dialog
+};
+
+// A rate per cm² and a minimum charge. An order whose boxes pick no tariff is priced with
+// the previous calculation's, so the caller keeps it from one calculation to the next.
+struct Tariff {
+    long double Zena = 0;
+    long double Zena_min = 0;
+};
+
+struct CostResult {
+    Tariff tariff;             // pass this as `previous` to the next calculation
+    long double plateCost = 0; // area × rate, raised to the minimum charge
+
+    // The additions, each 0 when its option does not apply, in the order they are summed.
+    long double counterMatrices = 0;
+    long double fileOutput = 0;
+    long double bevelCutting = 0;
+    long double deep = 0;
+    long double urgentWeekdays = 0;
+    long double urgentDaysOff = 0;
+    long double holes = 0;
+    long double milling = 0;
+
+    long double P = 0;       // perimeter with the margin; 0 without bevel cutting
+    long double Zena_pl = 0; // the unrounded total
+    // Area in A4 sheets; absent when the file charge did not apply (film, or engraving,
+    // where the file is free), as the previous value must then be left alone.
+    std::optional<long double> FVivod;
+    std::uint64_t N = 0; // A4 sheets charged for file output; 0 when FVivod is absent
+
+    // The counts as they stand afterwards: an unticked option clears its count.
+    std::uint16_t Kol_KM = 0;
+    std::uint8_t Kol_Otv = 0;
+};
+
+CostResult calculateCost(const CostOrder& order, const PriceList& prices, const Tariff& previous);
+
+// The total to two decimals, an exact half going to the even neighbour.
+long double roundTotal(long double Zena_pl);
+
+// What the result label shows for an unrounded total, e.g. "10,12 руб." for 10.125.
+std::u16string resultText(long double Zena_pl, char16_t decimalSeparator);
+
+} // namespace kliche
