@@ -1,0 +1,42 @@
+#pragma once
+// The two small dialogs that ask for a count while options are chosen: a prompt, a
+// two-character field with a key filter, and "ОК". The field stores its number in
+// the count when it is left; a text that is no number is offered again.
+
+#include "application.h"
+#include "session.h"
+
+#include <cstdint>
+#include <string>
+
+namespace kliche {
+
+class CountDialog : public ui::Form {
+public:
+    ui::Label* Label1 = nullptr;
+    ui::Edit* Edit1 = nullptr;
+    ui::Button* Button1 = nullptr;
+
+    void Edit1KeyPress(char16_t& key);
+    void Edit1Exit();
+    virtual void Button1Click() = 0;
+
+protected:
+    struct Design {
+        std::u16string caption;
+        std::u16string prompt;
+        int promptLeft, promptTop, promptWidth;
+        int editLeft, editTop;
+        int buttonLeft, buttonTop;
+    };
+    CountDialog(ui::Application& app, Session& session, std::string name, const Design& design);
+    // Stores a converted count, keeping the low bits that the count holds.
+    virtual void storeCount(std::int32_t value) = 0;
+
+    Session& session;
+};
+
+// The colour every opening gives a dialog.
+inline constexpr ui::Color kDialogColor = 8160655;
+
+} // namespace kliche

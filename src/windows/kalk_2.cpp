@@ -1,0 +1,34 @@
+// Creating and starting the order window.
+
+#include "kalk_2.h"
+
+namespace kliche {
+
+TForm1::TForm1(ui::Application& app, Session& s) : ui::Form(app, "Form1"), session(s) {
+    session.Form1 = this;
+    createDesign();
+    bindHandlers();
+    // A failure in the creation handler is reported and creation goes on.
+    app.dispatch([this] { FormCreate(); });
+}
+
+void TForm1::FormCreate() {
+    setColor(11383481);
+    Label8->setColor(ui::colors::clWhite);
+    if (session.priceLoader) {
+        session.priceLoader(*this, [this] {
+            Label5->setCaption(u"Максимальный размер для гравировки - " + SS + u"x" + SSS + u" см");
+            Label6->setCaption(u"Максимальный размер для травления - " + zz + u"x" + zzz + u" см");
+        });
+    }
+    II = 0;
+}
+
+TForm1& startUp(Session& session) {
+    auto& form = session.app.createForm<TForm1>(session);
+    // The dialogs are created when they are opened; nothing refers to hidden instances.
+    form.show();
+    return form;
+}
+
+} // namespace kliche

@@ -1,0 +1,118 @@
+// "Рассчитать": the size checks, then the price of the plate and the lock-out of
+// the remaining options.
+
+#include "cost.h"
+#include "kalk_2.h"
+#include "oshibka.h"
+#include "sizes.h"
+
+namespace kliche {
+
+namespace {
+
+const std::u16string kZeroSize = u"Ноль - не размер клише!!!";
+// Two lines: a line feed, then a carriage return and ten blanks before the second.
+const std::u16string kTooLarge = u"Превышен максимальный\n\r          размер клише!!!";
+
+void offerAgain(ui::Edit& field) {
+    field.setText(u"00,0");
+    field.setSelStart(0);
+    field.setSelLength(4);
+}
+
+} // namespace
+
+void TForm1::resetSizeField(ui::Edit& field, bool focus) {
+    offerAgain(field);
+    if (focus) field.setFocus();
+}
+
+void TForm1::Button1Click() {
+    // Both texts are read again here; a failed conversion goes to the error report.
+    Vis = strToFloat(Edit2->text(), kSizeSeparator);
+    Shir = strToFloat(Edit1->text(), kSizeSeparator);
+
+    if (Shir == 0 || Vis == 0) {
+        openErrorDialog(session, kZeroSize);
+        if (Vis == 0) {
+            Button1->setEnabled(false);
+            Edit2->setEnabled(true);
+            resetSizeField(*Edit2, true);
+        }
+        if (Shir != 0) return;
+        II = 1;
+        if (Vis == 0) II = 0;
+        Button1->setEnabled(false);
+        Edit1->setEnabled(true);
+        resetSizeField(*Edit1, true);
+        return;
+    }
+
+    // Each order is checked against the largest plate of its own method; the limits
+    // are workbook texts, converted anew at every comparison.
+    const bool etching = CheckBox4->checked();
+    const std::u16string& F = etching ? zz : SS;
+    const std::u16string& G = etching ? zzz : SSS;
+    const char16_t sep = session.decimalSeparator;
+    const bool tooLarge = Vis > strToFloat(G, sep) || Shir > strToFloat(G, sep) ||
+                          (Shir > strToFloat(F, sep) && Vis > strToFloat(F, sep));
+    if (tooLarge) {
+        openErrorDialog(session, kTooLarge);
+        Button1->setEnabled(false);
+        resetSizeField(*Edit2, false);
+        Edit1->setEnabled(true);
+        resetSizeField(*Edit1, true);
+        return;
+    }
+    CalculatePrice();
+}
+
+void TForm1::CalculatePrice() {
+    CostOrder order;
+    order.brass = CheckBox1->checked();
+    order.magnesium = CheckBox2->checked();
+    order.engraving = CheckBox3->checked();
+    order.etching = CheckBox4->checked();
+    order.congreve = CheckBox5->checked();
+    order.thickness7 = CheckBox8->checked();
+    order.thickness4 = CheckBox9->checked();
+    order.thickness3 = CheckBox10->checked();
+    order.thickness2 = CheckBox11->checked();
+    order.file = CheckBox12->checked();
+    order.bevelCutting = CheckBox14->checked();
+    order.milling = CheckBox15->checked();
+    order.holes = CheckBox16->checked();
+    order.deep = CheckBox17->checked();
+    order.urgentWeekdays = CheckBox18->checked();
+    order.urgentDaysOff = CheckBox19->checked();
+    order.thickness6_35 = CheckBox20->checked();
+    order.thickness5 = CheckBox21->checked();
+    order.thickness1_75 = CheckBox22->checked();
+    order.thickness1 = CheckBox23->checked();
+    order.Shir = Shir;
+    order.Vis = Vis;
+    order.Kol_KM = session.Kol_KM;
+    order.Kol_Otv = session.Kol_Otv;
+
+    const CostResult result = calculateCost(order, *this, Tariff{Zena, Zena_min});
+    Zena = result.tariff.Zena;
+    Zena_min = result.tariff.Zena_min;
+    Zena_pl = result.Zena_pl;
+    if (result.FVivod) FVivod = *result.FVivod;
+    session.Kol_KM = result.Kol_KM;
+    session.Kol_Otv = result.Kol_Otv;
+
+    Label7->setVisible(true);
+    Label8->setVisible(true);
+    // Lock every option box still enabled from the thickness group on: position 13
+    // is the first control inside the size group, after the material, method and
+    // plate type boxes.
+    for (int i = 13; i < componentCount(); ++i) {
+        ui::Control& c = component(i);
+        if (c.kind() == ui::Control::Kind::CheckBox && c.enabled()) c.setEnabled(false);
+    }
+    Label8->setCaption(resultText(Zena_pl, session.decimalSeparator));
+    Button1->setEnabled(false);
+}
+
+} // namespace kliche

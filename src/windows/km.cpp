@@ -1,0 +1,30 @@
+#include "km.h"
+
+#include "kalk_2.h"
+
+namespace kliche {
+
+TForm2::TForm2(ui::Application& app, Session& s)
+    : CountDialog(app, s, "Form2",
+                  {u"Расчет контрматриц", u"Введите количество контрматриц", 16, 16, 250, 112, 41, 104, 81}) {}
+
+void TForm2::storeCount(std::int32_t value) { session.Kol_KM = static_cast<std::uint16_t>(value); }
+
+void TForm2::Button1Click() {
+    TForm1& f = *session.Form1;
+    if (f.CheckBox5->checked() && f.CheckBox4->checked()) {
+        for (ui::CheckBox* b : {f.CheckBox8, f.CheckBox9, f.CheckBox10, f.CheckBox11, f.CheckBox20,
+                                f.CheckBox21, f.CheckBox22, f.CheckBox23})
+            b->setEnabled(true);
+    }
+    close();
+}
+
+void openCounterMatrixDialog(Session& session) {
+    auto& dialog = session.app.createForm<TForm2>(session);
+    session.Form2 = &dialog;
+    dialog.setColor(kDialogColor);
+    dialog.showModal();
+}
+
+} // namespace kliche

@@ -1,0 +1,41 @@
+#pragma once
+// One run of the calculator: the application's windows as the handlers reach them
+// (the current instance of each window class), the two counts that the count
+// dialogs keep, and what the start-up needs from outside. Handlers reach each other
+// only through this object, so a test can run several independent sessions.
+
+#include "application.h"
+#include "price_list.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace kliche {
+
+class TForm1;
+class TForm2;
+class TForm3;
+class TForm5;
+
+// Reads the price workbook into the price list, field by field in reading order;
+// the callback runs right after the four size texts. Throws at the first failure.
+using PriceLoader = std::function<void(PriceList& prices, const std::function<void()>& sizeTextsRead)>;
+
+struct Session {
+    explicit Session(ui::Application& application) : app(application) {}
+
+    ui::Application& app;
+    // The user's decimal separator: used for workbook texts and for the result.
+    char16_t decimalSeparator = u',';
+    PriceLoader priceLoader;
+
+    TForm1* Form1 = nullptr; // the main window, from the moment its object exists
+    TForm2* Form2 = nullptr; // the counter-matrix dialog opened last
+    TForm3* Form3 = nullptr; // the hole dialog opened last
+    TForm5* Form5 = nullptr; // the error dialog opened last
+
+    std::uint16_t Kol_KM = 0; // counter-matrices typed in their dialog
+    std::uint8_t Kol_Otv = 0; // holes typed in their dialog
+};
+
+} // namespace kliche
