@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Fuzzes the price workbook reader with libFuzzer for SECONDS (default 30) and prints
+# how many inputs it ran. Builds with the "fuzz" preset (clang, build/fuzz); only the
+# fuzz target is built, so the rest of the tree need not compile with clang.
+#   scripts/fuzz.sh [SECONDS]
+set -euo pipefail
+
+seconds="${1:-30}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build/fuzz"
+fuzz_src="$root/src/prices/fuzz"
+
+cd "$root"
+cmake --preset fuzz >/dev/null
+cmake --build "$build" --target price_fuzz
+
+# The committed seeds stay untouched; new finds go to a working corpus in the build tree.
+corpus="$build/price_fuzz_corpus"
+mkdir -p "$corpus"
+log="$build/price_fuzz.log"
+set +e
+"$build/src/prices/fuzz/price_fuzz" "$corpus" "$fuzz_src/corpus" \
+  -dict="$fuzz_src/price.dict" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=1024 \
+  -artifact_prefix="$build/" -print_final_stats=1 2>&1 | tee "$log" | grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|ERROR|SUMMARY"
+status=${PIPESTATUS[0]}
+set -e
+executions="$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')"
+echo "price_fuzz: ${executions:-0} executions in ${seconds} s, exit status $status (log: $log)"
+exit "$status"

@@ -1,0 +1,92 @@
+#pragma once
+// Reading the price workbook: the 42 cells of its active sheet, in a fixed order,
+// into the price list. The workbook is an .xlsx/.xlsm or .ods file read straight
+// from disk (no spreadsheet program is involved); a cell's value is converted the
+// way the calculator's prices have always been converted (see storePriceCell).
+
+#include "price_list.h"
+
+#include <array>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace kliche {
+
+// Every failure of the price loading. what() is UTF-8 and is shown to the user as is.
+class PriceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads the workbook into `prices` in the fixed reading order, storing each field as soon as its cell is read.
+// `sizeTextsRead` runs right after the four size texts (the window composes two captions there).
+// The first failure throws PriceError; fields after it stay untouched.
+void loadPrices(const std::filesystem::path& directory, PriceList& prices, char16_t decimalSeparator,
+                const std::function<void()>& sizeTextsRead);
+
+// The same for one given workbook file (any name, format found by content).
+void loadPricesFromFile(const std::filesystem::path& file, PriceList& prices, char16_t decimalSeparator,
+                        const std::function<void()>& sizeTextsRead);
+
+// ---- The cell map -------------------------------------------------------------------
+
+enum class PriceCellKind { Text, Number };
+
+struct PriceCell {
+    std::string_view address; // "M2"
+    std::string_view field;   // "SS"
+    PriceCellKind kind;
+    int row;    // from 1
+    int column; // from 1 (A = 1)
+};
+
+inline constexpr std::size_t priceCellCount = 42;
+
+// The cells in reading order: four size texts, then the 37 prices and TP.
+const std::array<PriceCell, priceCellCount>& priceCells();
+
+// ---- Lower level: what the file holds, then its conversion -------------------------
+
+// One cell's value as the workbook file stores it, before any conversion.
+struct CellValue {
+    enum class Kind {
+        Empty,
+        Number,               // number or date/time serial; also a formula's cached number
+        Text,                 // shared, inline or formula string
+        Boolean,              // number is 1 for TRUE, 0 for FALSE
+        Error,                // #N/A, #DIV/0! ...; text holds the code when known
+        FormulaWithoutResult, // a formula the writer saved without computing it
+    };
+    Kind kind = Kind::Empty;
+    double number = 0;
+    std::u16string text;
+};
+
+using PriceCellValues = std::array<CellValue, priceCellCount>;
+
+// The workbook file to read for `directory`: "Price", else the first of Price.xlsx,
+// Price.xlsm, Price.ods that exists, else "Price" again (so that the failure names it).
+std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory);
+
+// Reads the values of the 42 cells from the active sheet of one workbook file,
+// indexed like priceCells(). Throws PriceError when the file cannot be used at all.
+PriceCellValues readPriceCells(const std::filesystem::path& file);
+
+// The same for a workbook held in memory; `displayName` stands for the file in messages.
+PriceCellValues readPriceCellsFromMemory(std::string_view bytes, const std::string& displayName);
+
+// Converts cell `index` of the map and stores it into its field. Throws PriceError with
+// the platform's conversion text ("Could not convert variant of type (X) into type (Y)")
+// when the value does not convert, or a message naming the cell for a formula without
+// a computed result.
+void storePriceCell(std::size_t index, const CellValue& value, PriceList& prices, char16_t decimalSeparator);
+
+// The field that cell `index` fills, as stored: the text of a size cell, the number of a price.
+std::variant<std::u16string, long double> priceField(const PriceList& prices, std::size_t index);
+
+} // namespace kliche

@@ -1,0 +1,163 @@
+// kliche-prices: shows what the calculator reads from a price workbook, cell by cell,
+// and where the reading stops. It uses the calculator's own reader and the same
+// decimal separator as the window, so its output is what the window would get.
+//
+//   kliche-prices [--json] [FILE]
+//
+// FILE defaults to the Price workbook of the current directory; a directory means the
+// Price workbook in it. Exit status: 0 all cells read, 1 the reading stopped at a
+// cell, 2 the workbook could not be used at all, 64 wrong arguments.
+
+#include <convert.h>
+#include <price_loader.h>
+
+#include <QLocale>
+
+#include <charconv>
+#include <cstdio>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace kliche;
+
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
+                out += buf;
+            } else {
+                out.push_back(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+// A price as JSON: the shortest text that reads back as the same double (prices carry
+// double precision, widened).
+std::string jsonNumber(long double value) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value));
+    return std::string(buf, res.ptr);
+}
+
+int usage() {
+    std::cerr << "Использование: kliche-prices [--json] [ФАЙЛ]\n";
+    return 64;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    bool json = false;
+    std::optional<std::string> fileArg;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--json") {
+            json = true;
+        } else if (arg == "-h" || arg == "--help") {
+            std::cout << "Использование: kliche-prices [--json] [ФАЙЛ]\n"
+                         "Показывает ячейки книги цен в порядке чтения и где чтение остановилось.\n"
+                         "ФАЙЛ по умолчанию — книга Price в текущей папке (или Price.xlsx, Price.xlsm, Price.ods);\n"
+                         "папка означает книгу Price в ней. Код выхода: 0 — прочитано всё, 1 — чтение\n"
+                         "остановилось на ячейке, 2 — книгу не удалось прочитать.\n";
+            return 0;
+        } else if (!fileArg && !arg.starts_with('-')) {
+            fileArg = arg;
+        } else {
+            std::cerr << "kliche-prices: неизвестный аргумент " << arg << "\n";
+            return usage();
+        }
+    }
+
+    const QString point = QLocale::system().decimalPoint();
+    const char16_t separator = point.isEmpty() ? u',' : static_cast<char16_t>(point.at(0).unicode());
+
+    std::filesystem::path file = fileArg ? std::filesystem::path(*fileArg) : std::filesystem::path(".");
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) file = priceWorkbookPath(file);
+    const std::string shownFile = std::filesystem::absolute(file, ec).lexically_normal().string();
+
+    std::optional<PriceCellValues> cells;
+    std::string error;
+    try {
+        cells = readPriceCells(file);
+    } catch (const PriceError& e) {
+        error = e.what();
+    }
+
+    PriceList prices;
+    std::size_t read = 0;
+    if (cells) {
+        try {
+            for (; read < priceCellCount; ++read) storePriceCell(read, (*cells)[read], prices, separator);
+        } catch (const PriceError& e) {
+            error = e.what();
+        }
+    }
+
+    const auto& map = priceCells();
+    if (json) {
+        std::cout << "{\n  \"file\": " << jsonString(shownFile) << ",\n  \"complete\": "
+                  << (read == priceCellCount ? "true" : "false") << ",\n  \"cells\": [";
+        for (std::size_t i = 0; i < priceCellCount; ++i) {
+            const PriceCell& c = map[i];
+            std::cout << (i ? ",\n    " : "\n    ") << "{\"index\": " << i + 1 << ", \"address\": " << jsonString(c.address)
+                      << ", \"field\": " << jsonString(c.field) << ", \"kind\": \""
+                      << (c.kind == PriceCellKind::Text ? "text" : "number") << "\", \"read\": "
+                      << (i < read ? "true" : "false") << ", \"value\": ";
+            if (i >= read) std::cout << "null";
+            else if (const auto field = priceField(prices, i); std::holds_alternative<std::u16string>(field))
+                std::cout << jsonString(toUtf8(std::get<std::u16string>(field)));
+            else std::cout << jsonNumber(std::get<long double>(field));
+            std::cout << "}";
+        }
+        std::cout << "\n  ],\n  \"error\": ";
+        if (error.empty()) {
+            std::cout << "null";
+        } else {
+            std::cout << "{\"cell\": " << (cells ? jsonString(map[read].address) : std::string("null"))
+                      << ", \"field\": " << (cells ? jsonString(map[read].field) : std::string("null"))
+                      << ", \"message\": " << jsonString(error) << "}";
+        }
+        std::cout << "\n}\n";
+    } else {
+        std::cout << "Книга цен: " << shownFile << "\n";
+        if (cells) {
+            for (std::size_t i = 0; i < read; ++i) {
+                const PriceCell& c = map[i];
+                const auto field = priceField(prices, i);
+                const std::string value =
+                    std::holds_alternative<std::u16string>(field)
+                        ? "\"" + toUtf8(std::get<std::u16string>(field)) + "\""
+                        : toUtf8(floatToText(std::get<long double>(field), separator));
+                std::printf("%2zu  %-4s %-15s %s\n", i + 1, std::string(c.address).c_str(),
+                            std::string(c.field).c_str(), value.c_str());
+            }
+        }
+        if (!error.empty()) {
+            if (cells)
+                std::cout << "Чтение остановилось на ячейке " << map[read].address << " (" << map[read].field
+                          << ", №" << read + 1 << " из " << priceCellCount << "): " << error << "\n";
+            else
+                std::cout << "Книгу цен прочитать не удалось: " << error << "\n";
+        } else {
+            std::cout << "Прочитаны все ячейки (" << priceCellCount << ").\n";
+        }
+    }
+    std::cout.flush();
+    if (!cells) return 2;
+    return read == priceCellCount ? 0 : 1;
+}
