@@ -8,7 +8,9 @@ namespace kliche::ui {
 
 Form::Form(Application& app, std::string name) : app_(app), name_(std::move(name)) {}
 
-Form::~Form() = default;
+Form::~Form() {
+    if (listener_) listener_->formDestroyed();
+}
 
 Control* Form::findComponent(const std::string& name) const {
     for (const auto& c : components_)

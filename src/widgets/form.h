@@ -44,6 +44,8 @@ public:
     virtual ~FormListener() = default;
     virtual void controlChanged(Control& control) = 0;
     virtual void formChanged() = 0; // caption, colour, focus, visibility
+    // The form is being destroyed; a view that outlives it must forget it.
+    virtual void formDestroyed() {}
 };
 
 class Form {

@@ -1,0 +1,93 @@
+#pragma once
+// The on-screen face of one window of the widget layer. A FormView builds real Qt
+// widgets from a ui::Form's design, redraws them whenever the form reports a change,
+// and hands every mouse press, key and paste back to the form. Qt itself never
+// moves the focus, toggles a box or inserts a character here: the layer decides all
+// of that, the view only shows the outcome.
+
+#include "application.h"
+#include "form.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QPaintEvent;
+
+namespace kliche::qtview {
+
+class QtHost;
+
+class FormView : public QWidget, private ui::FormListener {
+public:
+    // `host` finds the main window's view for forms centred over it; may be null.
+    explicit FormView(ui::Form& form, QtHost* host = nullptr);
+    ~FormView() override;
+
+    // Null once the form has been destroyed (the view then shows nothing new).
+    ui::Form* form() const { return form_; }
+
+    // The Qt widget that shows a control of this form, or nullptr.
+    QWidget* widgetFor(const ui::Control& control) const;
+    QWidget* widgetFor(const std::string& controlName) const;
+    // The widget that holds the form's controls (the client area).
+    QWidget* clientArea() const { return client_; }
+
+    // Puts the window where the form says and shows it.
+    void showForm();
+
+    // Runs after every change the form reports; the host uses it to end modal loops.
+    std::function<void()> afterFormChange;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void controlChanged(ui::Control& control) override;
+    void formChanged() override;
+    void formDestroyed() override;
+
+    void build();
+    void applyControl(const ui::Control& control);
+    void applyForm();
+    void placeWindow();
+    void syncFocus();
+    void releaseQtFocusWithin(QWidget* widget);
+    QRect clientRect() const;
+    bool isDialogFrame() const;
+
+    bool routeMouse(ui::Control* control, QWidget* widget, QEvent* event);
+    bool routeKey(QKeyEvent* event);
+    void routeText(const QString& text);
+    void showEditMenu(ui::Edit& edit, QWidget* widget, const QPoint& globalPos);
+
+    ui::Form* form_;
+    QtHost* host_;
+    ui::FrameMetrics metrics_;
+    QWidget* client_ = nullptr;
+    QHash<const ui::Control*, QWidget*> widgets_;
+    QHash<const QObject*, ui::Control*> controls_;
+    bool shown_ = false;
+    // Where the window was last put; the user may move it, so it is placed again
+    // only when the form's own position, size or frame changes.
+    struct Placement {
+        int left, top, width, height, innerBorder;
+        ui::BorderStyle style;
+        bool centred;
+        bool operator==(const Placement&) const = default;
+    };
+    std::optional<Placement> placed_;
+    std::optional<Qt::WindowFlags> requestedFlags_;
+};
+
+// Draws the form's window (its self-painted frame included) into a PNG file; builds
+// a temporary view when the form has none. For checking a design by eye.
+bool renderFormToPng(ui::Form& form, const QString& path);
+
+} // namespace kliche::qtview

@@ -1,0 +1,85 @@
+#include "qt_host.h"
+
+#include "qt_convert.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QScreen>
+#include <QWindow>
+
+namespace kliche::qtview {
+
+QtHost::QtHost() = default;
+
+QtHost::~QtHost() = default;
+
+FormView* QtHost::viewOf(const ui::Form& form) const {
+    const auto it = views_.find(&form);
+    return it == views_.end() ? nullptr : it->second;
+}
+
+void QtHost::runModal(ui::Form& form) {
+    auto view = std::make_unique<FormView>(form, this);
+    views_[&form] = view.get();
+    // Keep the dialog above the main window it belongs to.
+    if (const ui::Form* main = form.application().mainForm(); main && main != &form) {
+        if (FormView* mainView = viewOf(*main)) {
+            view->winId();
+            if (view->windowHandle() && mainView->windowHandle())
+                view->windowHandle()->setTransientParent(mainView->windowHandle());
+        }
+    }
+    view->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    view->afterFormChange = [&form, &loop] {
+        if (!form.isModal()) loop.quit();
+    };
+    view->showForm();
+    if (form.isModal()) loop.exec(QEventLoop::DialogExec);
+    view->afterFormChange = nullptr;
+    view->hide();
+    views_.erase(&form);
+}
+
+void QtHost::messageBox(const std::u16string& text, const std::u16string& caption, ui::MessageIcon icon) {
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent) parent = QApplication::activeWindow();
+    QMessageBox box(icon == ui::MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
+                    toQString(caption), toQString(text), QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void QtHost::formShown(ui::Form& form) {
+    auto& owned = ownedViews_[&form];
+    if (!owned) {
+        owned = std::make_unique<FormView>(form, this);
+        views_[&form] = owned.get();
+    }
+    owned->showForm();
+}
+
+ui::FrameMetrics QtHost::frameMetrics() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int dpi = screen ? qRound(screen->logicalDotsPerInch()) : 96;
+    // The title bar we paint ourselves: the classic desktop's metrics at 96 dpi,
+    // scaled with the screen; a border line stays one pixel.
+    const auto scaled = [dpi](int pixels) { return (pixels * dpi + 48) / 96; };
+    ui::FrameMetrics m;
+    m.captionHeight = scaled(22);
+    m.menuHeight = scaled(20);
+    m.borderWidth = 1;
+    m.dpi = dpi;
+    return m;
+}
+
+std::u16string QtHost::clipboardText() {
+    return QGuiApplication::clipboard()->text().toStdU16String();
+}
+
+void QtHost::setClipboardText(const std::u16string& text) {
+    QGuiApplication::clipboard()->setText(toQString(text));
+}
+
+} // namespace kliche::qtview

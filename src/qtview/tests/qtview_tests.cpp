@@ -1,0 +1,679 @@
+// Real Qt widgets driven by real (simulated) input: the view must route every click,
+// key and paste to the widget layer, let the layer alone decide, and show its state.
+
+// Mouse clicks go through the window system path, so that window modality applies.
+#define QTEST_QPA_MOUSE_HANDLING
+
+#include "form_view.h"
+#include "qt_convert.h"
+#include "qt_host.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <string>
+#include <vector>
+
+namespace kliche::qtview {
+namespace {
+
+using ui::CheckState;
+using ui::colors::clBlue;
+using ui::colors::clRed;
+using ui::colors::clWhite;
+
+// Fails the running test, instead of hanging it, when a modal window stays open
+// for seconds: the window is closed the way its own code would close it.
+class ModalWatchdog {
+public:
+    ModalWatchdog() {
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { check(); });
+        timer_.start(250);
+    }
+
+private:
+    void check() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != seen_) {
+            seen_ = modal;
+            ticks_ = 0;
+            return;
+        }
+        if (!modal || ++ticks_ < 12) return;
+        ADD_FAILURE() << "modal window left open: " << modal->objectName().toStdString();
+        ticks_ = 0;
+        if (auto* view = dynamic_cast<FormView*>(modal); view && view->form()) view->form()->close();
+        else modal->close();
+    }
+
+    QTimer timer_;
+    QWidget* seen_ = nullptr;
+    int ticks_ = 0;
+};
+
+// Runs `step` as soon as the event loop (usually a modal window's) gets to it.
+void later(std::function<void()> step) {
+    QTimer::singleShot(0, qApp, std::move(step));
+}
+
+class QtViewTest : public ::testing::Test {
+protected:
+    // The host outlives the application: its forms go first and tell their views.
+    QtHost host;
+    ui::Application app{u"Kliche", host};
+    ModalWatchdog watchdog;
+
+    ui::Form& newForm(const char* name, int width = 300, int height = 200) {
+        auto& form = app.createForm<ui::Form>(name);
+        form.setCaption(u"Окно");
+        form.setColor(11383481);
+        form.setPosition(40, 30);
+        form.setClientSize(width, height);
+        return form;
+    }
+
+    template <class T> T& add(ui::Form& form, const char* name, int left, int top, int width,
+                              int height, ui::Control* parent = nullptr) {
+        T& c = form.add<T>(parent, name);
+        c.setBounds(left, top, width, height);
+        return c;
+    }
+
+    // Shows the form as the main window and waits until it can take input.
+    FormView& showMain(ui::Form& form) {
+        form.show();
+        FormView* view = host.viewOf(form);
+        EXPECT_NE(view, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view));
+        return *view;
+    }
+
+    static void click(QWidget* w) {
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, w->height() / 2));
+    }
+
+    // One character as a real key press carrying text, Cyrillic included, to
+    // whichever widget holds the Qt focus.
+    static void typeText(const QString& text) {
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+    }
+};
+
+Qt::CheckState shown(QWidget* w) { return static_cast<QCheckBox*>(w)->checkState(); }
+
+TEST_F(QtViewTest, mouse_click_on_a_box_toggles_it_through_the_layer_unless_it_is_disabled) {
+    struct Row {
+        CheckState start;
+        bool enabled;
+        CheckState after;
+        Qt::CheckState qtAfter;
+        int handlerRuns;
+    };
+    const std::vector<Row> rows = {
+        {CheckState::Unchecked, true, CheckState::Checked, Qt::Checked, 1},
+        {CheckState::Checked, true, CheckState::Unchecked, Qt::Unchecked, 1},
+        {CheckState::Grayed, true, CheckState::Checked, Qt::Checked, 1},
+        {CheckState::Grayed, false, CheckState::Grayed, Qt::PartiallyChecked, 0},
+        {CheckState::Unchecked, false, CheckState::Unchecked, Qt::Unchecked, 0},
+    };
+    auto& form = newForm("Form1", 300, 40 * static_cast<int>(rows.size()));
+    std::vector<ui::CheckBox*> boxes;
+    std::vector<int> runs(rows.size(), 0);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto& box = add<ui::CheckBox>(form, ("CheckBox" + std::to_string(i)).c_str(), 10,
+                                      10 + 40 * static_cast<int>(i), 120, 17);
+        box.setCaption(u"Латунь");
+        box.setState(rows[i].start);
+        box.setEnabled(rows[i].enabled);
+        box.onClick = [&runs, i] { ++runs[i]; };
+        boxes.push_back(&box);
+    }
+    runs.assign(rows.size(), 0);
+    FormView& view = showMain(form);
+
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        QWidget* w = view.widgetFor(*boxes[i]);
+        click(w);
+        EXPECT_EQ(boxes[i]->state(), rows[i].after);
+        EXPECT_EQ(shown(w), rows[i].qtAfter);
+        EXPECT_EQ(runs[i], rows[i].handlerRuns);
+        EXPECT_EQ(w->isEnabled(), rows[i].enabled);
+    }
+    // A box that took the click holds the focus in Qt as in the layer.
+    EXPECT_EQ(form.focused(), boxes[2]);
+    EXPECT_EQ(QApplication::focusWidget(), view.widgetFor(*boxes[2]));
+}
+
+TEST_F(QtViewTest, click_is_discarded_when_an_exit_handler_takes_the_focus_back) {
+    auto& form = newForm("Form1");
+    auto& edit = add<ui::Edit>(form, "Edit1", 10, 10, 60, 27);
+    auto& box = add<ui::CheckBox>(form, "CheckBox1", 10, 60, 120, 17);
+    auto& button = add<ui::Button>(form, "Button1", 10, 100, 100, 25);
+    int boxRuns = 0, buttonRuns = 0, exits = 0;
+    box.onClick = [&] { ++boxRuns; };
+    button.onClick = [&] { ++buttonRuns; };
+    edit.onExit = [&] {
+        ++exits;
+        edit.setFocus();
+    };
+    edit.setFocus();
+    FormView& view = showMain(form);
+    ASSERT_EQ(QApplication::focusWidget(), view.widgetFor(edit));
+
+    click(view.widgetFor(box));
+    click(view.widgetFor(button));
+
+    EXPECT_EQ(exits, 2);
+    EXPECT_EQ(box.state(), CheckState::Unchecked);
+    EXPECT_EQ(shown(view.widgetFor(box)), Qt::Unchecked);
+    EXPECT_EQ(boxRuns, 0);
+    EXPECT_EQ(buttonRuns, 0);
+    EXPECT_EQ(form.focused(), &edit);
+    EXPECT_EQ(QApplication::focusWidget(), view.widgetFor(edit));
+}
+
+TEST_F(QtViewTest, typed_keys_reach_the_focused_edit_through_its_key_handler) {
+    auto& form = newForm("Form1");
+    auto& edit = add<ui::Edit>(form, "Edit1", 10, 10, 120, 27);
+    edit.setMaxLength(8);
+    std::u16string seen;
+    edit.onKeyPress = [&](char16_t& ch) {
+        seen += ch;
+        if (ch == u'.') ch = u','; // the handler may replace a character
+        if (ch == u'q') ch = 0;    // or drop it
+    };
+    QApplication::clipboard()->setText(QStringLiteral(u"Ё9"));
+    FormView& view = showMain(form);
+    edit.setFocus();
+    auto* line = static_cast<QLineEdit*>(view.widgetFor(edit));
+    ASSERT_EQ(QApplication::focusWidget(), line);
+
+    typeText(QStringLiteral(u"1.жqЯ"));
+    EXPECT_EQ(edit.text(), u"1,жЯ");
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Backspace);
+    EXPECT_EQ(edit.text(), u"1,ж");
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), u"1,жЁ9");
+    EXPECT_EQ(seen, std::u16string(u"1.жqЯ") + u'\b' + u'\x16');
+    EXPECT_EQ(line->text(), QStringLiteral(u"1,жЁ9"));
+
+    // Keys without a character move the caret and never reach the key handler;
+    // the caret may sit at the start of the selection.
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(edit.selStart(), 3);
+    EXPECT_EQ(edit.selLength(), 2);
+    EXPECT_EQ(line->selectedText(), QStringLiteral(u"Ё9"));
+    EXPECT_EQ(line->cursorPosition(), 3);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Delete);
+    EXPECT_EQ(edit.text(), u"1,ж");
+    EXPECT_EQ(seen.size(), 7u);
+
+    // Qt's own line-edit shortcuts never act: Ctrl+Z is only a control character.
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(edit.text(), u"1,ж");
+    EXPECT_EQ(seen.back(), u'\x1A');
+    EXPECT_EQ(line->text(), QStringLiteral(u"1,ж"));
+}
+
+TEST_F(QtViewTest, input_method_commit_types_through_the_layer) {
+    auto& form = newForm("Form1");
+    auto& edit = add<ui::Edit>(form, "Edit1", 10, 10, 120, 27);
+    std::u16string seen;
+    edit.onKeyPress = [&](char16_t& ch) { seen += ch; };
+    FormView& view = showMain(form);
+    edit.setFocus();
+    QInputMethodEvent ime;
+    ime.setCommitString(QStringLiteral(u"щи"));
+    QApplication::sendEvent(view.widgetFor(edit), &ime);
+    EXPECT_EQ(seen, u"щи");
+    EXPECT_EQ(edit.text(), u"щи");
+}
+
+TEST_F(QtViewTest, tab_moves_only_where_the_layer_allows) {
+    auto& form = newForm("Form1");
+    auto& stop = add<ui::Edit>(form, "Edit1", 10, 10, 60, 27);
+    stop.setText(u"00");
+    stop.setTabStop(true, 0);
+    stop.setEnabled(false);
+    auto& box = add<ui::CheckBox>(form, "CheckBox1", 10, 60, 120, 17); // enabled, no stop
+    box.setTabStop(false, 1);
+    FormView& view = showMain(form);
+    ASSERT_EQ(form.focused(), nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), &view);
+
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    EXPECT_EQ(form.focused(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), &view);
+
+    stop.setEnabled(true);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    EXPECT_EQ(form.focused(), &stop);
+    EXPECT_EQ(QApplication::focusWidget(), view.widgetFor(stop));
+    // Focus by keyboard selects the whole text, and the widget shows it.
+    EXPECT_EQ(static_cast<QLineEdit*>(view.widgetFor(stop))->selectedText(), QStringLiteral(u"00"));
+}
+
+TEST_F(QtViewTest, disabling_the_focused_edit_from_its_handler_leaves_the_focus_on_the_window) {
+    auto& form = newForm("Form1");
+    auto& first = add<ui::Edit>(form, "Edit1", 10, 10, 60, 27);
+    auto& second = add<ui::Edit>(form, "Edit2", 10, 60, 60, 27);
+    second.setTabStop(true, 1);
+    first.setTabStop(true, 0);
+    first.onKeyPress = [&](char16_t&) { first.setEnabled(false); };
+    FormView& view = showMain(form);
+    ASSERT_EQ(form.focused(), &first);
+    ASSERT_EQ(QApplication::focusWidget(), view.widgetFor(first));
+
+    typeText(QStringLiteral(u"7"));
+
+    EXPECT_EQ(first.text(), u"7"); // the character still goes into the field that got it
+    EXPECT_EQ(form.focused(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), &view);
+    EXPECT_FALSE(view.widgetFor(first)->isEnabled());
+    EXPECT_EQ(static_cast<QLineEdit*>(view.widgetFor(first))->text(), QStringLiteral(u"7"));
+}
+
+TEST_F(QtViewTest, widgets_show_the_design_and_follow_every_change) {
+    auto& form = newForm("Form1", 400, 300);
+    auto& group = add<ui::GroupBox>(form, "GroupBox1", 20, 30, 200, 150);
+    group.setCaption(u"Размер клише (см)");
+    auto& text = add<ui::Label>(form, "Label1", 10, 200, 4, 19, &group);
+    text.setCaption(u"A\n\r          B");
+    ui::Font serif;
+    serif.height = -16;
+    serif.bold = true;
+    serif.italic = true;
+    serif.color = clRed;
+    text.setFont(serif);
+    auto& result = add<ui::Label>(form, "Label8", 43, 250, 174, 22);
+    result.setAutoSize(false);
+    result.setTransparent(false);
+    result.setAlignment(ui::Alignment::Center);
+    result.setColor(clWhite);
+    auto& box = add<ui::CheckBox>(form, "CheckBox1", 16, 24, 97, 17, &group);
+    box.setState(CheckState::Grayed);
+    auto& edit = add<ui::Edit>(form, "Edit1", 56, 47, 41, 27, &group);
+    edit.setText(u"00,0");
+    edit.setMaxLength(4);
+    edit.setAlignment(ui::Alignment::Center);
+    edit.setEnabled(false);
+    auto& button = add<ui::Button>(form, "Button1", 300, 250, 90, 25);
+    button.setCaption(u"Сброс");
+
+    FormView& view = showMain(form);
+    auto* qText = static_cast<QLabel*>(view.widgetFor(text));
+    auto* qResult = static_cast<QLabel*>(view.widgetFor(result));
+    auto* qBox = static_cast<QCheckBox*>(view.widgetFor(box));
+    auto* qEdit = static_cast<QLineEdit*>(view.widgetFor(edit));
+    auto* qButton = static_cast<QPushButton*>(view.widgetFor(button));
+
+    EXPECT_EQ(static_cast<QGroupBox*>(view.widgetFor(group))->title(), QStringLiteral(u"Размер клише (см)"));
+    EXPECT_EQ(qText->parentWidget(), view.widgetFor(group));
+    EXPECT_EQ(qText->pos(), QPoint(10, 200));
+    EXPECT_EQ(qText->text(), QStringLiteral(u"A\n          B"));
+    EXPECT_EQ(QFontInfo(qText->font()).family(), QStringLiteral(u"Liberation Serif"));
+    EXPECT_EQ(qText->font().pixelSize(), 16);
+    EXPECT_TRUE(qText->font().bold());
+    EXPECT_TRUE(qText->font().italic());
+    EXPECT_EQ(qText->palette().color(QPalette::Active, QPalette::WindowText), QColor(255, 0, 0));
+    const QFontMetrics fm(qText->font());
+    EXPECT_EQ(qText->size(), fm.size(0, QStringLiteral(u"A\n          B")));
+    EXPECT_GE(qText->height(), 2 * fm.height());
+    EXPECT_FALSE(qText->autoFillBackground());
+
+    EXPECT_EQ(qResult->geometry(), QRect(43, 250, 174, 22));
+    EXPECT_TRUE(qResult->autoFillBackground());
+    EXPECT_EQ(qResult->palette().color(QPalette::Window), QColor(255, 255, 255));
+    EXPECT_TRUE(qResult->alignment() & Qt::AlignHCenter);
+
+    EXPECT_EQ(qBox->checkState(), Qt::PartiallyChecked);
+    EXPECT_TRUE(qBox->isTristate());
+    EXPECT_EQ(qEdit->text(), QStringLiteral(u"00,0"));
+    EXPECT_EQ(qEdit->maxLength(), 4);
+    EXPECT_TRUE(qEdit->alignment() & Qt::AlignHCenter);
+    EXPECT_FALSE(qEdit->isEnabled());
+    EXPECT_FALSE(qButton->isDefault());
+    EXPECT_FALSE(qButton->autoDefault());
+    EXPECT_EQ(view.clientArea()->palette().color(QPalette::Window), QColor(185, 178, 173));
+
+    // Changes made by handlers show at once.
+    result.setCaption(u"1 234,50 руб.");
+    result.setVisible(false);
+    box.setState(CheckState::Checked);
+    edit.setEnabled(true);
+    edit.setFocus(); // from code: the whole text is selected
+    button.setEnabled(false);
+    form.setColor(8160655);
+    EXPECT_EQ(qResult->text(), QStringLiteral(u"1 234,50 руб."));
+    EXPECT_TRUE(qResult->isHidden());
+    EXPECT_EQ(qBox->checkState(), Qt::Checked);
+    EXPECT_TRUE(qEdit->isEnabled());
+    EXPECT_EQ(qEdit->selectedText(), QStringLiteral(u"00,0"));
+    EXPECT_EQ(QApplication::focusWidget(), qEdit);
+    EXPECT_FALSE(qButton->isEnabled());
+    EXPECT_EQ(view.clientArea()->palette().color(QPalette::Window), QColor(143, 133, 124));
+    edit.setText(u"12345678");
+    EXPECT_EQ(qEdit->text(), QStringLiteral(u"12345678")); // text set from code is never cut
+    EXPECT_EQ(qEdit->cursorPosition(), 0);
+}
+
+TEST_F(QtViewTest, system_colours_come_from_the_desktop_palette) {
+    const QPalette p = QApplication::palette();
+    EXPECT_EQ(toQColor(ui::colors::clWindow), p.color(QPalette::Active, QPalette::Base));
+    EXPECT_EQ(toQColor(ui::colors::clWindowText), p.color(QPalette::Active, QPalette::WindowText));
+    EXPECT_EQ(toQColor(ui::colors::clBtnFace), p.color(QPalette::Active, QPalette::Button));
+    EXPECT_EQ(toQColor(ui::colors::clActiveCaption), p.color(QPalette::Active, QPalette::Highlight));
+    EXPECT_NE(toQColor(ui::colors::clInactiveCaption), toQColor(ui::colors::clActiveCaption));
+    EXPECT_EQ(toQColor(11383481), QColor(185, 178, 173));
+    EXPECT_EQ(toQColor(clBlue), QColor(0, 0, 255));
+}
+
+TEST_F(QtViewTest, sizeable_window_has_only_a_close_button_and_keeps_controls_anchored) {
+    auto& form = newForm("Form1", 630, 695);
+    auto& box = add<ui::CheckBox>(form, "CheckBox1", 32, 48, 97, 17);
+    FormView& view = showMain(form);
+    const Qt::WindowFlags flags = view.windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(flags & Qt::WindowTitleHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(view.size(), QSize(630, 695));
+    EXPECT_EQ(view.windowTitle(), QStringLiteral(u"Окно"));
+    view.resize(800, 800);
+    EXPECT_EQ(view.widgetFor(box)->pos(), QPoint(32, 48));
+    view.resize(100, 100);
+    EXPECT_EQ(view.widgetFor(box)->pos(), QPoint(32, 48));
+}
+
+TEST_F(QtViewTest, dialog_frame_is_painted_by_the_view_with_its_frame_text) {
+    auto& main = newForm("Form1", 630, 695);
+    showMain(main);
+    auto& dialog = newForm("Form5", 240, 84);
+    dialog.setBorderStyle(ui::BorderStyle::Dialog);
+    dialog.setCloseButton(false);
+    dialog.setInnerBorder(20);
+    dialog.setPosition(720, 459);
+    dialog.setColor(8160655);
+    auto& ok = add<ui::Button>(dialog, "BitBtn1", 80, 56, 75, 25);
+    ok.setCaption(u"OK");
+    ok.setTabStop(true, 0);
+    ok.onClick = [&] { dialog.close(); };
+    int activations = 0;
+    dialog.onActivationChange = [&] {
+        ++activations;
+        ui::FrameText text;
+        text.x = 21;
+        text.y = 9;
+        text.text = u"Text";
+        text.font.height = -7;
+        text.font.color = clBlue;
+        text.background = clRed; // a colour the test can find
+        dialog.paintFrameText(text);
+    };
+    const ui::FrameMetrics m = host.frameMetrics();
+
+    later([&] {
+        FormView* view = host.viewOf(dialog);
+        ASSERT_NE(view, nullptr);
+        // A transient dialog counts as active with its parent; wait for its own turn.
+        ASSERT_TRUE(QTest::qWaitFor([view] { return QApplication::activeWindow() == view; }));
+        EXPECT_TRUE(view->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(view->pos(), QPoint(720, 459));
+        EXPECT_EQ(view->size(), QSize(240 + 2 * 20 + 2 * m.borderWidth,
+                                      84 + 2 * 20 + m.captionHeight + 2 * m.borderWidth));
+        EXPECT_EQ(view->clientArea()->pos(), QPoint(m.borderWidth + 20, m.borderWidth + m.captionHeight + 20));
+        EXPECT_GE(activations, 1);
+        // The modal dialog has the focus on its only tab stop.
+        EXPECT_EQ(QApplication::focusWidget(), view->widgetFor(ok));
+
+        const QImage image = view->grab().toImage();
+        int background = 0, blue = 0;
+        for (int y = 9; y < 9 + 9; ++y)
+            for (int x = 21; x < 21 + 20; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c == QColor(255, 0, 0)) ++background;
+                if (c.blue() > 150 && c.red() < 120 && c.green() < 120) ++blue;
+            }
+        EXPECT_GT(background, 0);
+        EXPECT_GT(blue, 0);
+        // The inner border shows the form's colour; the title bar a caption colour.
+        EXPECT_EQ(image.pixelColor(m.borderWidth + 5, m.borderWidth + m.captionHeight + 5), QColor(143, 133, 124));
+        const QColor bar = image.pixelColor(image.width() - 8, m.borderWidth + 2);
+        EXPECT_TRUE(bar == toQColor(ui::colors::clActiveCaption) || bar == toQColor(ui::colors::clInactiveCaption));
+
+        // The window manager's close does not close a dialog.
+        view->windowHandle()->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(dialog.isModal());
+        EXPECT_TRUE(view->isVisible());
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return); // Enter presses the focused button
+    });
+    dialog.showModal();
+    EXPECT_FALSE(dialog.isModal());
+    EXPECT_EQ(host.viewOf(dialog), nullptr);
+}
+
+TEST_F(QtViewTest, modal_form_blocks_the_main_window_until_it_closes) {
+    auto& main = newForm("Form1", 400, 300);
+    auto& mainBox = add<ui::CheckBox>(main, "CheckBox1", 10, 10, 120, 17);
+    auto& opener = add<ui::Button>(main, "Button1", 10, 50, 100, 25);
+    auto& dialog = newForm("Form2", 286, 127);
+    dialog.setBorderStyle(ui::BorderStyle::None);
+    dialog.setCentredOnMainForm(true);
+    auto& edit = add<ui::Edit>(dialog, "Edit1", 112, 41, 57, 27);
+    edit.setText(u"00");
+    edit.setTabStop(true, 0);
+    auto& ok = add<ui::Button>(dialog, "Button1", 104, 81, 75, 25);
+    ok.setTabStop(true, 1);
+    ok.onClick = [&] { dialog.close(); };
+    std::vector<std::string> steps;
+    opener.onClick = [&] {
+        steps.push_back("open");
+        dialog.showModal();
+        steps.push_back("closed");
+    };
+    FormView& mainView = showMain(main);
+
+    later([&] {
+        FormView* view = host.viewOf(dialog);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        EXPECT_TRUE(view->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(view->frameGeometry().center(), mainView.frameGeometry().center());
+        EXPECT_EQ(QApplication::activeModalWidget(), view);
+        EXPECT_EQ(static_cast<QLineEdit*>(view->widgetFor(edit))->selectedText(), QStringLiteral(u"00"));
+
+        click(mainView.widgetFor(mainBox)); // blocked by the modal window
+        EXPECT_EQ(mainBox.state(), CheckState::Unchecked);
+        steps.push_back("blocked");
+
+        typeText(QStringLiteral(u"5"));
+        click(view->widgetFor(ok));
+    });
+    click(mainView.widgetFor(opener));
+
+    EXPECT_EQ(steps, (std::vector<std::string>{"open", "blocked", "closed"}));
+    EXPECT_EQ(edit.text(), u"5");
+    EXPECT_EQ(host.viewOf(dialog), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    click(mainView.widgetFor(mainBox)); // the main window takes input again
+    EXPECT_EQ(mainBox.state(), CheckState::Checked);
+}
+
+TEST_F(QtViewTest, closing_the_main_window_closes_its_form) {
+    auto& main = newForm("Form1");
+    FormView& view = showMain(main);
+    view.windowHandle()->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(main.visible());
+    EXPECT_FALSE(view.isVisible());
+}
+
+TEST_F(QtViewTest, message_box_shows_caption_text_icon_and_one_ok) {
+    struct Seen {
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        int buttons = 0;
+    } seen;
+    later([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = {box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size())};
+        box->button(QMessageBox::Ok)->click();
+    });
+    app.showException(std::runtime_error("Ошибка чтения"));
+    EXPECT_EQ(seen.title, QStringLiteral(u"Kliche"));
+    EXPECT_EQ(seen.text, QStringLiteral(u"Ошибка чтения."));
+    EXPECT_EQ(seen.icon, QMessageBox::Critical);
+    EXPECT_EQ(seen.buttons, 1);
+}
+
+TEST_F(QtViewTest, edit_context_menu_pastes_and_copies_through_the_layer) {
+    auto& form = newForm("Form1");
+    auto& other = add<ui::CheckBox>(form, "CheckBox1", 10, 60, 120, 17);
+    auto& edit = add<ui::Edit>(form, "Edit1", 10, 10, 120, 27);
+    edit.setMaxLength(4);
+    edit.setText(u"ab");
+    std::u16string typed;
+    edit.onKeyPress = [&](char16_t& ch) { typed += ch; };
+    other.setFocus();
+    FormView& view = showMain(form);
+    QWidget* line = view.widgetFor(edit);
+
+    const auto choose = [&](const QString& entry) {
+        later([entry] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            for (QAction* a : menu->actions())
+                if (a->text() == entry) menu->setActiveAction(a);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(line, &event);
+    };
+
+    host.setClipboardText(u"12345");
+    edit.setSelStart(2);
+    choose(QStringLiteral(u"Вставить"));
+    EXPECT_EQ(form.focused(), &edit); // the field took the focus first
+    EXPECT_EQ(edit.text(), u"ab12");  // within the length limit
+    EXPECT_TRUE(typed.empty());       // a paste is no keystroke
+
+    edit.selectAll();
+    choose(QStringLiteral(u"Копировать"));
+    EXPECT_EQ(host.clipboardText(), u"ab12");
+    EXPECT_EQ(edit.text(), u"ab12");
+}
+
+TEST_F(QtViewTest, watchdog_fails_a_test_that_leaves_a_modal_window_open) {
+    auto& dialog = newForm("Form3", 200, 100);
+    dialog.setBorderStyle(ui::BorderStyle::None);
+    EXPECT_NONFATAL_FAILURE(dialog.showModal(), "modal window left open: Form3");
+    EXPECT_FALSE(dialog.isModal());
+}
+
+TEST_F(QtViewTest, renders_a_form_to_png) {
+    auto& form = newForm("Form5", 240, 84);
+    form.setBorderStyle(ui::BorderStyle::Dialog);
+    form.setInnerBorder(20);
+    form.setColor(8160655);
+    auto& label = add<ui::Label>(form, "Label1", 24, 8, 4, 19);
+    label.setCaption(u"Ширина клише\n\r          превышает 30 см");
+    ui::Font font;
+    font.bold = font.italic = true;
+    font.color = ui::colors::clPurple;
+    label.setFont(font);
+    auto& box = add<ui::CheckBox>(form, "CheckBox1", 150, 8, 80, 17);
+    box.setCaption(u"7 мм");
+    box.setState(CheckState::Grayed);
+    auto& button = add<ui::Button>(form, "BitBtn1", 80, 56, 75, 25);
+    button.setCaption(u"OK");
+    ui::FrameText text;
+    text.x = 21;
+    text.y = 9;
+    text.text = u"Text";
+    text.font.height = -7;
+    text.font.bold = text.font.italic = true;
+    text.font.color = clBlue;
+    form.paintFrameText(text);
+
+    const QString path = QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/qtview_dialog.png");
+    ASSERT_TRUE(renderFormToPng(form, path));
+    const QImage image(path);
+    const ui::FrameMetrics m = host.frameMetrics();
+    EXPECT_EQ(image.size(), QSize(240 + 40 + 2 * m.borderWidth, 84 + 40 + m.captionHeight + 2 * m.borderWidth));
+
+    // A main-window-like form, shown, for the look of boxes, fields and groups.
+    auto& main = newForm("Form1", 400, 230);
+    ui::Font caption;
+    caption.height = -16;
+    caption.bold = true;
+    auto& group = add<ui::GroupBox>(main, "GroupBox1", 16, 16, 200, 120);
+    group.setCaption(u"Тип клише");
+    group.setFont(caption);
+    ui::Font option = caption;
+    option.italic = true;
+    const std::vector<std::pair<std::u16string, CheckState>> rows = {
+        {u"Конгрев", CheckState::Checked}, {u"Тиснение", CheckState::Unchecked}, {u"Блинт", CheckState::Grayed}};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto& b = add<ui::CheckBox>(main, ("CheckBox" + std::to_string(i)).c_str(), 16,
+                                    24 + 23 * static_cast<int>(i), 120, 17, &group);
+        b.setCaption(rows[i].first);
+        b.setFont(option);
+        b.setState(rows[i].second);
+        b.setEnabled(i != 2);
+    }
+    auto& width = add<ui::Edit>(main, "Edit1", 256, 47, 41, 27);
+    width.setText(u"00,0");
+    width.setAlignment(ui::Alignment::Center);
+    ui::Font field = option;
+    field.bold = false;
+    field.color = clBlue;
+    width.setFont(field);
+    auto& sum = add<ui::Label>(main, "Label8", 43, 160, 174, 22);
+    sum.setAutoSize(false);
+    sum.setTransparent(false);
+    sum.setAlignment(ui::Alignment::Center);
+    sum.setColor(clWhite);
+    option.color = clBlue;
+    sum.setFont(option);
+    sum.setCaption(u"1 234,50 руб.");
+    auto& calc = add<ui::Button>(main, "Button1", 260, 190, 107, 25);
+    calc.setCaption(u"Рассчитать");
+    calc.setFont(option);
+    showMain(main);
+    const QString mainPath = QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/qtview_main.png");
+    ASSERT_TRUE(renderFormToPng(main, mainPath));
+    EXPECT_EQ(QImage(mainPath).size(), QSize(400, 230));
+}
+
+} // namespace
+} // namespace kliche::qtview
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
