@@ -1,8 +1,7 @@
 // Real Qt widgets driven by real (simulated) input: the view must route every click,
 // key and paste to the widget layer, let the layer alone decide, and show its state.
 
-// Mouse clicks go through the window system path, so that window modality applies.
-#define QTEST_QPA_MOUSE_HANDLING
+#include "qt_test_support.h"
 
 #include "form_view.h"
 #include "qt_convert.h"
@@ -38,40 +37,6 @@ using ui::colors::clBlue;
 using ui::colors::clRed;
 using ui::colors::clWhite;
 
-// Fails the running test, instead of hanging it, when a modal window stays open
-// for seconds: the window is closed the way its own code would close it.
-class ModalWatchdog {
-public:
-    ModalWatchdog() {
-        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { check(); });
-        timer_.start(250);
-    }
-
-private:
-    void check() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal != seen_) {
-            seen_ = modal;
-            ticks_ = 0;
-            return;
-        }
-        if (!modal || ++ticks_ < 12) return;
-        ADD_FAILURE() << "modal window left open: " << modal->objectName().toStdString();
-        ticks_ = 0;
-        if (auto* view = dynamic_cast<FormView*>(modal); view && view->form()) view->form()->close();
-        else modal->close();
-    }
-
-    QTimer timer_;
-    QWidget* seen_ = nullptr;
-    int ticks_ = 0;
-};
-
-// Runs `step` as soon as the event loop (usually a modal window's) gets to it.
-void later(std::function<void()> step) {
-    QTimer::singleShot(0, qApp, std::move(step));
-}
-
 class QtViewTest : public ::testing::Test {
 protected:
     // The host outlives the application: its forms go first and tell their views.
@@ -104,18 +69,8 @@ protected:
         return *view;
     }
 
-    static void click(QWidget* w) {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(4, w->height() / 2));
-    }
+    static void click(QWidget* w) { clickWidget(w); }
 
-    // One character as a real key press carrying text, Cyrillic included, to
-    // whichever widget holds the Qt focus.
-    static void typeText(const QString& text) {
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
-                                Qt::NoModifier);
-    }
 };
 
 Qt::CheckState shown(QWidget* w) { return static_cast<QCheckBox*>(w)->checkState(); }
@@ -671,9 +626,4 @@ TEST_F(QtViewTest, renders_a_form_to_png) {
 } // namespace
 } // namespace kliche::qtview
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
+int main(int argc, char** argv) { return kliche::qtview::runGuiTests(argc, argv); }

@@ -1,0 +1,52 @@
+#include "qt_test_support.h"
+
+#include "form_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+namespace kliche::qtview {
+
+ModalWatchdog::ModalWatchdog() {
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { check(); });
+    timer_.start(250);
+}
+
+void ModalWatchdog::check() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != seen_) {
+        seen_ = modal;
+        ticks_ = 0;
+        return;
+    }
+    if (!modal || ++ticks_ < 12) return;
+    ADD_FAILURE() << "modal window left open: " << modal->objectName().toStdString();
+    ticks_ = 0;
+    if (auto* view = dynamic_cast<FormView*>(modal); view && view->form()) view->form()->close();
+    else modal->close();
+}
+
+void later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
+
+void clickWidget(QWidget* widget, QPoint pos) {
+    ASSERT_NE(widget, nullptr);
+    if (pos == QPoint(-1, -1)) pos = QPoint(4, widget->height() / 2);
+    QTest::mouseClick(widget, Qt::LeftButton, {}, pos);
+}
+
+void typeText(const QString& text) {
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(ch),
+                            Qt::NoModifier);
+}
+
+int runGuiTests(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
+
+} // namespace kliche::qtview

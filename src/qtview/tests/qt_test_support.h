@@ -1,0 +1,48 @@
+#pragma once
+// Helpers for tests that drive real Qt windows: real (simulated) mouse and key
+// input, a watchdog that fails a test instead of letting a modal window hang it,
+// and a main() that runs GoogleTest inside a QApplication on the offscreen platform.
+
+// Mouse clicks go through the window system path, so that window modality applies.
+#ifndef QTEST_QPA_MOUSE_HANDLING
+#define QTEST_QPA_MOUSE_HANDLING
+#endif
+
+#include <QPoint>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+namespace kliche::qtview {
+
+// Fails the running test when a modal window stays open for seconds, and closes
+// it the way its own code would, so the test goes on instead of hanging.
+class ModalWatchdog {
+public:
+    ModalWatchdog();
+
+private:
+    void check();
+
+    QTimer timer_;
+    QWidget* seen_ = nullptr;
+    int ticks_ = 0;
+};
+
+// Runs `step` as soon as the event loop (usually a modal window's) gets to it.
+void later(std::function<void()> step);
+
+// A left click at `pos` (default: 4 px from the left, half-way down).
+void clickWidget(QWidget* widget, QPoint pos = QPoint(-1, -1));
+
+// Each character as a real key press carrying text, Cyrillic included, sent to
+// whichever widget holds the Qt focus (QTest::keyClicks cannot send non-ASCII).
+void typeText(const QString& text);
+
+// main() of a GUI test program.
+int runGuiTests(int argc, char** argv);
+
+} // namespace kliche::qtview
