@@ -3,6 +3,7 @@
 #include "qt_convert.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -21,6 +22,9 @@ FormView* QtHost::viewOf(const ui::Form& form) const {
 }
 
 void QtHost::runModal(ui::Form& form) {
+    // The window to give the keyboard back to when the dialog closes; without a
+    // window manager nothing else would reactivate it.
+    QPointer<QWidget> previous = QApplication::activeWindow();
     auto view = std::make_unique<FormView>(form, this);
     views_[&form] = view.get();
     // Keep the dialog above the main window it belongs to.
@@ -41,6 +45,7 @@ void QtHost::runModal(ui::Form& form) {
     view->afterFormChange = nullptr;
     view->hide();
     views_.erase(&form);
+    if (previous && previous->isVisible()) previous->activateWindow();
 }
 
 void QtHost::messageBox(const std::u16string& text, const std::u16string& caption, ui::MessageIcon icon) {

@@ -71,6 +71,9 @@ void openErrorDialog(Session& session, const std::u16string& message) {
     auto& dialog = session.app.createForm<TForm5>(session);
     session.Form5 = &dialog;
     dialog.setColor(kDialogColor);
+    // The message has no colour of its own: it stands on the window's, also where
+    // labels are drawn opaque.
+    dialog.Label1->setColor(dialog.color());
     dialog.Label1->setCaption(message);
     dialog.showModal();
 }

@@ -1,0 +1,168 @@
+// The calculator's real windows under Qt, driven with real (simulated) mouse and
+// key input, from a workbook file on disk to the price in the result label.
+
+#include "qt_test_support.h"
+
+#include "form_view.h"
+#include "kalk_2.h"
+#include "km.h"
+#include "oshibka.h"
+#include "price_loader.h"
+#include "qt_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+
+namespace kliche {
+namespace {
+
+using qtview::clickWidget;
+using qtview::later;
+using qtview::typeText;
+
+class WindowGuiTest : public ::testing::Test {
+protected:
+    qtview::QtHost host;
+    ui::Application app{u"Kliche", host};
+    qtview::ModalWatchdog watchdog;
+    Session session{app};
+    TForm1* f = nullptr;
+    qtview::FormView* view = nullptr;
+
+    void SetUp() override {
+        session.decimalSeparator = u',';
+        session.priceLoader = [this](PriceList& prices, const std::function<void()>& sizeTextsRead) {
+            loadPrices(std::filesystem::path(KLICHE_SAMPLE_DIR), prices, session.decimalSeparator,
+                       sizeTextsRead);
+        };
+        f = &startUp(session);
+        view = host.viewOf(*f);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    }
+
+    QWidget* widget(const char* name) const { return view->widgetFor(std::string(name)); }
+    void click(const char* name) { clickWidget(widget(name)); }
+    Qt::CheckState shown(const char* name) const {
+        return static_cast<QCheckBox*>(widget(name))->checkState();
+    }
+};
+
+TEST_F(WindowGuiTest, opens_in_its_start_state_where_only_three_controls_respond) {
+    EXPECT_EQ(view->windowTitle(), QStringLiteral(u"Расчет стоимости клише"));
+    EXPECT_EQ(view->pos(), QPoint(540, 197));
+    EXPECT_EQ(view->size(), QSize(630, 695));
+    EXPECT_EQ(static_cast<QLabel*>(widget("Label5"))->text(),
+              QStringLiteral(u"Максимальный размер для гравировки - 30x40 см"));
+    EXPECT_TRUE(qtview::renderFormToPng(*f, QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/main_window.png")));
+
+    // Clicks on everything that should not respond, then Tab: nothing changes.
+    for (int n = 3; n <= 23; ++n) click(("CheckBox" + std::to_string(n)).c_str());
+    click("Edit1");
+    click("Edit2");
+    click("Button1");
+    QTest::keyClick(view, Qt::Key_Tab);
+    for (int n = 3; n <= 23; ++n) {
+        EXPECT_EQ(shown(("CheckBox" + std::to_string(n)).c_str()), Qt::PartiallyChecked) << n;
+    }
+    EXPECT_EQ(f->focused(), nullptr);
+    EXPECT_FALSE(f->Label8->visible());
+
+    click("CheckBox2"); // "Магний"
+    EXPECT_EQ(shown("CheckBox2"), Qt::Checked);
+    EXPECT_TRUE(widget("CheckBox3")->isEnabled());
+    EXPECT_FALSE(widget("CheckBox1")->isEnabled());
+    click("Button2"); // "Сброс"
+    EXPECT_EQ(shown("CheckBox2"), Qt::Unchecked);
+    EXPECT_TRUE(widget("CheckBox1")->isEnabled());
+}
+
+TEST_F(WindowGuiTest, brass_foil_order_from_clicks_and_keys_to_the_price) {
+    click("CheckBox1"); // "Латунь"
+    click("CheckBox6"); // "Тиснение"
+    auto* edit1 = static_cast<QLineEdit*>(widget("Edit1"));
+    auto* edit2 = static_cast<QLineEdit*>(widget("Edit2"));
+    EXPECT_TRUE(edit1->hasFocus());
+    EXPECT_EQ(edit1->selectedText(), QStringLiteral("00,0"));
+    typeText(QStringLiteral("12.5")); // the period is entered as a comma
+    EXPECT_EQ(edit1->text(), QStringLiteral("12,5"));
+    EXPECT_FALSE(edit1->isEnabled());
+    EXPECT_TRUE(edit2->hasFocus());
+    typeText(QStringLiteral("8,0"));
+    EXPECT_EQ(edit2->text(), QStringLiteral("8,0"));
+    auto* calculate = static_cast<QPushButton*>(widget("Button1"));
+    ASSERT_TRUE(calculate->isEnabled());
+    clickWidget(calculate);
+    // 13,5 × 9 = 121,5 cm² at 45 per cm², above the minimum of 1500.
+    auto* result = static_cast<QLabel*>(widget("Label8"));
+    EXPECT_TRUE(result->isVisible());
+    EXPECT_EQ(result->text(), QStringLiteral(u"5467,5 руб."));
+    EXPECT_FALSE(calculate->isEnabled());
+    EXPECT_TRUE(qtview::renderFormToPng(*f, QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/main_window_result.png")));
+}
+
+TEST_F(WindowGuiTest, count_dialog_takes_its_count_from_real_keys) {
+    click("CheckBox1");
+    bool seen = false;
+    later([&] {
+        ASSERT_NE(session.Form2, nullptr);
+        qtview::FormView* dialog = host.viewOf(*session.Form2);
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        // The keyboard goes to the dialog once the application has activated it.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
+        EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(dialog->size(), QSize(286, 127));
+        EXPECT_EQ(dialog->geometry().center(), view->geometry().center());
+        EXPECT_TRUE(qtview::renderFormToPng(*session.Form2,
+                                            QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/counter_matrix_dialog.png")));
+        EXPECT_EQ(QApplication::focusWidget(), dialog->widgetFor(std::string("Edit1")));
+        typeText(QStringLiteral("2"));
+        clickWidget(dialog->widgetFor(std::string("Button1")));
+    });
+    click("CheckBox5"); // "Конгрев" opens the dialog; this returns once it has closed
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == view; }));
+    EXPECT_EQ(session.Kol_KM, 2);
+    EXPECT_TRUE(widget("Edit1")->hasFocus());
+}
+
+TEST_F(WindowGuiTest, oversize_plate_opens_the_error_dialog_at_its_own_place) {
+    click("CheckBox1");
+    click("CheckBox6");
+    typeText(QStringLiteral("45,0"));
+    typeText(QStringLiteral("10,0"));
+    bool seen = false;
+    later([&] {
+        ASSERT_NE(session.Form5, nullptr);
+        qtview::FormView* dialog = host.viewOf(*session.Form5);
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
+        EXPECT_EQ(dialog->pos(), QPoint(720, 459));
+        EXPECT_TRUE(qtview::renderFormToPng(*session.Form5,
+                                            QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/error_dialog.png")));
+        QTest::keyClick(dialog, Qt::Key_Escape); // Esc presses nothing
+        EXPECT_TRUE(session.Form5->isModal());
+        QTest::keyClick(dialog, Qt::Key_Return); // the focused "OK"
+    });
+    click("Button1");
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == view; }));
+    EXPECT_FALSE(f->Label8->visible());
+    EXPECT_TRUE(widget("Edit1")->hasFocus());
+    EXPECT_EQ(static_cast<QLineEdit*>(widget("Edit1"))->text(), QStringLiteral("00,0"));
+}
+
+} // namespace
+} // namespace kliche
+
+int main(int argc, char** argv) { return kliche::qtview::runGuiTests(argc, argv); }

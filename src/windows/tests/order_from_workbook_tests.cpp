@@ -1,0 +1,188 @@
+// Whole orders from start-up to the result, with the prices read from a real
+// workbook file rather than set in code.
+
+#include "window_fixture.h"
+
+#include "convert.h"
+#include "price_loader.h"
+
+#include <xlsxwriter.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace kliche {
+namespace {
+
+struct CellOf {
+    int row, col; // from 0
+    long double PriceList::*field;
+};
+
+// Where the shop keeps each price, written independently of the reader's own map.
+const CellOf kPriceCells[] = {
+    {2, 1, &PriceList::Zena_L_min},     {2, 2, &PriceList::Zena_M_Gr_min},
+    {10, 1, &PriceList::Zena_M7_min},   {10, 2, &PriceList::Zena_M4_min},
+    {10, 3, &PriceList::Zena_M3_min},   {10, 4, &PriceList::Zena_M2_min},
+    {1, 5, &PriceList::Zena_KM_min},    {3, 1, &PriceList::Zena_L},
+    {3, 2, &PriceList::Zena_M_Gr},      {11, 1, &PriceList::Zena_M7_1},
+    {12, 1, &PriceList::Zena_M7_2},     {13, 1, &PriceList::Zena_M7_3},
+    {14, 1, &PriceList::Zena_M7_4},     {15, 1, &PriceList::Zena_M7_5},
+    {11, 2, &PriceList::Zena_M4_1},     {12, 2, &PriceList::Zena_M4_2},
+    {13, 2, &PriceList::Zena_M4_3},     {14, 2, &PriceList::Zena_M4_4},
+    {15, 2, &PriceList::Zena_M4_5},     {11, 3, &PriceList::Zena_M3_1},
+    {12, 3, &PriceList::Zena_M3_2},     {13, 3, &PriceList::Zena_M3_3},
+    {14, 3, &PriceList::Zena_M3_4},     {15, 3, &PriceList::Zena_M3_5},
+    {11, 4, &PriceList::Zena_M2_1},     {12, 4, &PriceList::Zena_M2_2},
+    {13, 4, &PriceList::Zena_M2_3},     {14, 4, &PriceList::Zena_M2_4},
+    {15, 4, &PriceList::Zena_M2_5},     {2, 5, &PriceList::Zena_KM},
+    {1, 9, &PriceList::Zena_File_A4},   {3, 9, &PriceList::Zena_Faski},
+    {5, 9, &PriceList::Zena_Frezer},    {4, 9, &PriceList::Zena_Otv},
+    {9, 9, &PriceList::Zena_ot_1_5},    {7, 9, &PriceList::Zena_Sr_budni},
+    {8, 9, &PriceList::Zena_Sr_Vihodn}, {18, 0, &PriceList::TP},
+};
+
+// Writes `p` as the shop would keep it: the prices on the second sheet, which is
+// the active one, and a notes sheet in front of it.
+void writeWorkbook(const std::filesystem::path& file, const PriceList& p) {
+    lxw_workbook* book = workbook_new(file.c_str());
+    lxw_worksheet* notes = workbook_add_worksheet(book, "Notes");
+    worksheet_write_number(notes, 2, 1, 99999, nullptr); // B3 of the wrong sheet
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Price");
+    worksheet_activate(sheet);
+    worksheet_write_string(sheet, 0, 0, "Прайс-лист на клише", nullptr);
+    for (const auto& c : kPriceCells)
+        worksheet_write_number(sheet, static_cast<lxw_row_t>(c.row), static_cast<lxw_col_t>(c.col),
+                               static_cast<double>(p.*c.field), nullptr);
+    worksheet_write_number(sheet, 1, 12, std::stod(toUtf8(p.SS)), nullptr);
+    worksheet_write_number(sheet, 2, 12, std::stod(toUtf8(p.SSS)), nullptr);
+    worksheet_write_number(sheet, 1, 13, std::stod(toUtf8(p.zz)), nullptr);
+    worksheet_write_number(sheet, 2, 13, std::stod(toUtf8(p.zzz)), nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+}
+
+class OrderFromWorkbookTest : public WindowTest {
+protected:
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/kliche-order-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        writeWorkbook(dir / "Price", testPrices());
+        // The window under test reads this workbook, not the prices in code.
+        prices = PriceList{};
+        session.priceLoader = [this](PriceList& out, const std::function<void()>& sizeTextsRead) {
+            loadPrices(dir, out, session.decimalSeparator, sizeTextsRead);
+        };
+        f = &startUp(session);
+        host.modalsOpened.clear();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    void calculate() { click(*f->Button1); }
+};
+
+TEST_F(OrderFromWorkbookTest, start_up_shows_the_largest_sizes_of_the_workbook) {
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(f->Label5->caption(), u"Максимальный размер для гравировки - 30x40 см");
+    EXPECT_EQ(f->Label6->caption(), u"Максимальный размер для травления - 40x60 см");
+    EXPECT_EQ(f->Zena_M4_2, 12);
+    EXPECT_EQ(f->TP, 0.5L);
+}
+
+// Magnesium, etching, foil stamping, 4 mm, file, bevel cutting, shelf milling,
+// 3 holes, urgent on weekdays; 10,0 × 15,0 cm.
+TEST_F(OrderFromWorkbookTest, etched_foil_plate_with_works_and_urgency) {
+    clickBox(2);
+    clickBox(4);
+    clickBox(6);
+    clickBox(9);
+    clickBox(12);
+    EXPECT_EQ(focusName(), "Edit1");
+    type(u"10,0");
+    EXPECT_EQ(focusName(), "Edit2");
+    click(*f->Edit2);
+    EXPECT_EQ(enabledBoxes(), "14 16 17 18 19");
+    type(u"15,0");
+    clickBox(14);
+    clickBox(15);
+    answerCount(u"3");
+    clickBox(16);
+    clickBox(18);
+    calculate();
+    EXPECT_EQ(host.modalsOpened, std::vector<std::string>{"Form3"});
+    EXPECT_TRUE(f->Label7->visible());
+    EXPECT_EQ(f->Label8->caption(), u"3756 руб.");
+    EXPECT_EQ(enabledBoxes(), "");
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// Brass (so engraving), Congreve with 2 counter-matrices, 5,0 × 4,0 cm.
+TEST_F(OrderFromWorkbookTest, brass_congreve_raised_to_both_minimums) {
+    clickBox(1);
+    answerCount(u"2");
+    clickBox(5);
+    EXPECT_EQ(focusName(), "Edit1");
+    type(u"5,0");
+    type(u"4,0");
+    calculate();
+    EXPECT_EQ(f->Label8->caption(), u"1700 руб.");
+}
+
+TEST_F(OrderFromWorkbookTest, brass_foil_stamping_path) {
+    clickBox(1);
+    clickBox(17); // deep engraving: 900 × 0,25, chosen before the size fields take the focus
+    clickBox(6);
+    type(u"5,0");
+    type(u"4,0");
+    calculate();
+    EXPECT_EQ(checkedBoxes(), "1 3 6 8 12 17");
+    EXPECT_EQ(f->Label8->caption(), u"1125 руб.");
+}
+
+// Magnesium, etching, Congreve (1 counter-matrix), 7 mm, file; 10,0 × 15,0 cm:
+// 176 cm² in band 2 × 14 = 2464, counter-matrix 528 raised to 800, one A4 sheet 150.
+TEST_F(OrderFromWorkbookTest, magnesium_etched_congreve_path) {
+    clickBox(2);
+    clickBox(4);
+    answerCount(u"1");
+    clickBox(5);
+    EXPECT_EQ(enabledBoxes(), "8 9 10 11 20 21 22 23");
+    clickBox(8);
+    clickBox(12);
+    type(u"10,0");
+    click(*f->Edit2);
+    type(u"15,0");
+    calculate();
+    EXPECT_EQ(f->Label8->caption(), u"3414 руб.");
+    EXPECT_EQ(session.Kol_KM, 1);
+}
+
+TEST_F(OrderFromWorkbookTest, a_bad_price_cell_is_reported_and_the_window_still_opens) {
+    std::filesystem::remove(dir / "Price");
+    {
+        std::FILE* out = std::fopen((dir / "Price").c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs("not a workbook", out);
+        std::fclose(out);
+    }
+    Session second(app);
+    second.priceLoader = [this, &second](PriceList& out, const std::function<void()>& sizeTextsRead) {
+        loadPrices(dir, out, second.decimalSeparator, sizeTextsRead);
+    };
+    host.messages.clear();
+    TForm1& window = startUp(second);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].icon, ui::MessageIcon::Error);
+    EXPECT_EQ(host.messages[0].caption, u"Kliche");
+    EXPECT_TRUE(window.visible());
+    EXPECT_EQ(window.II, 0);
+    EXPECT_EQ(window.Zena_L, 0);
+    EXPECT_EQ(window.Label5->caption(), u"");
+    EXPECT_EQ(window.color(), 11383481u);
+    EXPECT_EQ(window.Label8->color(), ui::colors::clWhite);
+}
+
+} // namespace
+} // namespace kliche
