@@ -198,12 +198,16 @@ void TForm1::Button2Click() {
         b->setEnabled(false);
     }
     Button1->setEnabled(false);
+    // The texts go back to "00,0" before the fields are disabled: a field that was
+    // locked holding a pasted text that no longer converts (" 1 " with a digit typed
+    // after it) would otherwise throw the focus back into itself from its exit
+    // handler and stay enabled after the reset.
+    Edit1->setText(u"00,0");
+    Edit2->setText(u"00,0");
     Edit1->setEnabled(false);
     Edit2->setEnabled(false);
     Label7->setVisible(false);
     Label8->setVisible(false);
-    Edit1->setText(u"00,0");
-    Edit2->setText(u"00,0");
     CheckBox1->setEnabled(true);
     Draging = true;
     CheckBox5->setEnabled(false);

@@ -1,0 +1,50 @@
+// Places where the calculator deliberately does better than the letter of its
+// rules, each pinned by the input that used to go wrong.
+
+#include "window_fixture.h"
+
+namespace kliche {
+namespace {
+
+using MendedFaults = WindowTest;
+
+// A pasted size with blanks converts, the filter moves the user on before the next
+// digit lands, and the field is locked holding " 1 3". Reset must still leave both
+// size fields disabled.
+TEST_F(MendedFaults, reset_leaves_the_size_fields_locked_after_a_pasted_size) {
+    clickBox(2);
+    clickBox(3);
+    clickBox(7);
+    ASSERT_EQ(focusName(), "Edit1");
+    f->userPaste(u" 1 ");
+    type(u"3");
+    ASSERT_EQ(f->Edit1->text(), u" 1 3");
+    ASSERT_FALSE(f->Edit1->enabled());
+    reset();
+    EXPECT_FALSE(f->Edit1->enabled());
+    EXPECT_FALSE(f->Edit2->enabled());
+    EXPECT_EQ(f->Edit1->text(), u"00,0");
+    EXPECT_EQ(focusName(), "-");
+    EXPECT_EQ(enabledBoxes(), "1 2");
+}
+
+// Sizes are typed with a comma (the filter turns a period into one), so they are
+// read with the comma whatever the user's decimal separator; the result and the
+// workbook's limits still use the user's separator.
+TEST_F(MendedFaults, typed_sizes_use_the_comma_on_a_period_system) {
+    session.decimalSeparator = u'.';
+    prices.Zena_L = 20.5L;
+    start();
+    chooseBrassFoil();
+    type(u"12.5"); // entered as 12,5
+    type(u"8,0");
+    EXPECT_EQ(f->Edit1->text(), u"12,5");
+    EXPECT_EQ(f->Edit1->enabled(), false) << "the exit handler accepted 12,";
+    click(*f->Button1);
+    EXPECT_TRUE(host.messages.empty());
+    // 13,5 × 9 = 121,5 cm² at 20,5 = 2490,75
+    EXPECT_EQ(f->Label8->caption(), u"2490.75 руб.");
+}
+
+} // namespace
+} // namespace kliche
