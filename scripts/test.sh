@@ -4,15 +4,22 @@
 # fuzzes the price workbook reader for a bounded time.
 #   KLICHE_TEST_PRESETS="release"  run only some of the builds (default: release asan)
 #   KLICHE_FUZZ_SECONDS=0          skip the fuzzing (default: 60 seconds)
+#   KLICHE_RANDOM_ACTIONS=N        actions of the random-user test (default: 1000000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
+random_test='RandomUser.long_random_sessions_keep_the_window_rules'
 for preset in ${KLICHE_TEST_PRESETS:-release asan}; do
   echo "=== $preset build ==="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset"
+  # The random-user test runs on its own below, so that its figures show.
+  ctest --preset "$preset" -E "$random_test"
+  echo "=== random user, $preset build ==="
+  (cd "build/$preset" &&
+   ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../../scripts/lsan.supp:print_suppressions=0" \
+     src/windows/windows_tests --gtest_filter="$random_test" | grep -E '^random user|PASSED|FAILED')
 done
 fuzz_seconds="${KLICHE_FUZZ_SECONDS:-60}"
 if [ "$fuzz_seconds" -gt 0 ]; then
