@@ -3,6 +3,9 @@
 # how many inputs it ran. Builds with the "fuzz" preset (clang, build/fuzz); only the
 # fuzz target is built, so the rest of the tree need not compile with clang.
 #   scripts/fuzz.sh [SECONDS]
+# CI runs one minute of it (scripts/test.sh). For a long hunt, fuzz for hours, e.g.
+#   scripts/fuzz.sh 14400        # four hours; finds land in build/fuzz/price_fuzz_corpus
+# and crashes as build/fuzz/crash-* (replay one with build/src/prices/fuzz/price_fuzz FILE).
 set -euo pipefail
 
 seconds="${1:-30}"

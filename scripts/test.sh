@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Kliche and runs every test twice: in the
 # optimised build and in the address/undefined-behaviour sanitizer build; then
-# fuzzes the price workbook reader for a bounded time.
+# checks start-up and shutdown under valgrind and fuzzes the price workbook
+# reader for a bounded time.
 #   KLICHE_TEST_PRESETS="release"  run only some of the builds (default: release asan)
 #   KLICHE_FUZZ_SECONDS=0          skip the fuzzing (default: 60 seconds)
 #   KLICHE_RANDOM_ACTIONS=N        actions of the random-user test (default: 1000000)
@@ -21,6 +22,10 @@ for preset in ${KLICHE_TEST_PRESETS:-release asan}; do
    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../../scripts/lsan.supp:print_suppressions=0" \
      src/windows/windows_tests --gtest_filter="$random_test" | grep -E '^random user|PASSED|FAILED')
 done
+if [ -d build/release ]; then
+  echo "=== start-up and shutdown under valgrind ==="
+  KLICHE_BUILD_DIR="$PWD/build/release" scripts/valgrind-startup.sh
+fi
 fuzz_seconds="${KLICHE_FUZZ_SECONDS:-60}"
 if [ "$fuzz_seconds" -gt 0 ]; then
   echo "=== fuzzing the price reader for $fuzz_seconds s ==="

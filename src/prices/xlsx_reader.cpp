@@ -6,6 +6,7 @@
 
 #include <convert.h>
 
+#include <map>
 #include <vector>
 
 namespace kliche::workbook {
@@ -243,20 +244,29 @@ struct SheetHandler : XmlHandler {
 };
 
 struct SharedStringsHandler : XmlHandler {
-    std::uint64_t lastNeeded;
-    std::vector<std::string> strings;
+    // The indexes the price cells use, each mapped to its string once read. Only these
+    // are kept: a table of millions of strings costs a count, not millions of entries.
+    std::map<std::uint64_t, std::string> needed;
+    std::uint64_t lastNeeded = 0;
+    std::uint64_t count = 0; // items seen so far
     bool inItem = false;
+    std::string* current = nullptr; // the needed string being read, else nullptr
+    std::size_t currentBytes = 0;   // bytes of the item being read, kept or not
     StringItemText item;
     std::size_t totalBytes = 0;
 
-    explicit SharedStringsHandler(std::uint64_t last) : lastNeeded(last) {}
+    explicit SharedStringsHandler(std::map<std::uint64_t, std::string> indexes) : needed(std::move(indexes)) {
+        if (!needed.empty()) lastNeeded = needed.rbegin()->first;
+    }
 
     void startElement(std::string_view ns, std::string_view local, const XML_Char**) override {
         if (!isSheetNs(ns)) return;
         if (local == "si") {
             inItem = true;
             item = {};
-            strings.emplace_back();
+            const auto it = needed.find(count);
+            current = it == needed.end() ? nullptr : &it->second;
+            currentBytes = 0;
         } else if (inItem) {
             item.start(local);
         }
@@ -265,18 +275,22 @@ struct SharedStringsHandler : XmlHandler {
         if (!isSheetNs(ns)) return;
         if (local == "si") {
             inItem = false;
-            totalBytes += strings.back().size();
-            if (strings.size() > lastNeeded) done = true;
+            current = nullptr;
+            totalBytes += currentBytes;
+            if (++count > lastNeeded) done = true;
         } else if (inItem) {
             item.end(local);
         }
     }
     void characters(std::string_view text) override {
         if (!inItem || !item.inT()) return;
-        // Only the strings up to the last one needed are kept, but all of them count:
-        // their sum is bounded as well as each one.
-        if (!appendBounded(strings.back(), text) || totalBytes + strings.back().size() > 4 * kMaxTextBytes)
+        // Every string up to the last one needed counts: each one and their sum are bounded.
+        currentBytes += text.size();
+        if (currentBytes > kMaxTextBytes || totalBytes + currentBytes > 4 * kMaxTextBytes) {
             fault = "слишком длинные общие строки";
+            return;
+        }
+        if (current) current->append(text);
     }
 };
 
@@ -315,21 +329,20 @@ void readXlsx(Archive& archive, PriceCellValues& cells) {
     SheetHandler sheet;
     parsePart(archive, resolveTarget(sheetRel->target), kLargePartLimit, sheet);
 
-    std::optional<std::uint64_t> lastShared;
+    std::map<std::uint64_t, std::string> shared;
     for (const auto& c : sheet.found) {
         if (c.type != "s") continue;
         const auto index = parseIndex(c.value);
         if (!index) damaged(file, "неверная ссылка на общую строку в ячейке " + std::string(priceCells()[c.index].address));
-        if (!lastShared || *index > *lastShared) lastShared = index;
+        shared.emplace(*index, std::string());
     }
-    std::vector<std::string> shared;
-    if (lastShared) {
+    if (!shared.empty()) {
         if (!archive.find(sharedStringsPart)) damaged(file, "нет части " + sharedStringsPart);
-        SharedStringsHandler strings(*lastShared);
+        SharedStringsHandler strings(std::move(shared));
         parsePart(archive, sharedStringsPart, kLargePartLimit, strings);
-        if (strings.strings.size() <= *lastShared)
-            damaged(file, "нет общей строки номер " + std::to_string(*lastShared));
-        shared = std::move(strings.strings);
+        if (strings.count <= strings.lastNeeded)
+            damaged(file, "нет общей строки номер " + std::to_string(strings.lastNeeded));
+        shared = std::move(strings.needed);
     }
 
     for (const auto& c : sheet.found) {
@@ -343,7 +356,7 @@ void readXlsx(Archive& archive, PriceCellValues& cells) {
         } else if (!c.hasValue) {
             // an empty cell that only carries a style
         } else if (c.type == "s") {
-            v = textValue(shared[*parseIndex(c.value)]);
+            v = textValue(shared.at(*parseIndex(c.value)));
         } else if (c.type == "str") {
             v = textValue(c.value);
         } else if (c.type == "b") {

@@ -139,10 +139,14 @@ int main(int argc, char** argv) {
             for (std::size_t i = 0; i < read; ++i) {
                 const PriceCell& c = map[i];
                 const auto field = priceField(prices, i);
-                const std::string value =
-                    std::holds_alternative<std::u16string>(field)
-                        ? "\"" + toUtf8(std::get<std::u16string>(field)) + "\""
-                        : toUtf8(floatToText(std::get<long double>(field), separator));
+                std::string value;
+                if (std::holds_alternative<std::u16string>(field)) {
+                    value += '"';
+                    value += toUtf8(std::get<std::u16string>(field));
+                    value += '"';
+                } else {
+                    value = toUtf8(floatToText(std::get<long double>(field), separator));
+                }
                 std::printf("%2zu  %-4s %-15s %s\n", i + 1, std::string(c.address).c_str(),
                             std::string(c.field).c_str(), value.c_str());
             }

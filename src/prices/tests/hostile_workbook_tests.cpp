@@ -1,0 +1,384 @@
+// Hostile and damaged workbooks beyond a single bad byte: real workbooks cut short at
+// every kilobyte, sheet parts cut short inside the XML, and crafted inputs of at most
+// 10 MB that aim at the reader's memory. The reader must give the right values or a
+// PriceError, and stay within a bounded amount of memory whatever it is fed.
+
+#include <price_loader.h>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using namespace kliche;
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = KLICHE_PRICE_FIXTURES;
+const fs::path kSample = KLICHE_SAMPLE_PRICE;
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/kliche-hostile-XXXXXX";
+        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+using Parts = std::vector<std::pair<std::string, std::string>>;
+
+// The parts of a zip archive, in archive order.
+Parts unzip(const std::string& bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    zip_t* z = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    zip_error_fini(&error);
+    if (!z) throw std::runtime_error("not a zip");
+    Parts parts;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
+        std::string content(st.size, '\0');
+        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
+        if (!f || zip_fread(f, content.data(), content.size()) != static_cast<zip_int64_t>(content.size()))
+            throw std::runtime_error("unreadable part");
+        zip_fclose(f);
+        parts.emplace_back(st.name, std::move(content));
+    }
+    zip_discard(z);
+    return parts;
+}
+
+std::string zipBytes(const Parts& parts) {
+    TempDir dir;
+    const fs::path file = dir.path() / "build.zip";
+    int error = 0;
+    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!z) throw std::runtime_error("zip_open");
+    for (const auto& [name, content] : parts) {
+        zip_source_t* s = zip_source_buffer(z, content.data(), content.size(), 0);
+        if (!s || zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) throw std::runtime_error("zip_file_add");
+        // "mimetype" of an ods is stored, as the format wants.
+        if (name == "mimetype") zip_set_file_compression(z, static_cast<zip_uint64_t>(parts.size() - 1), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(z) != 0) throw std::runtime_error("zip_close");
+    return readFile(file);
+}
+
+bool sameCell(const CellValue& a, const CellValue& b) {
+    return a.kind == b.kind && a.text == b.text &&
+           std::memcmp(&a.number, &b.number, sizeof a.number) == 0;
+}
+
+// What a (possibly damaged) copy gives: either a PriceError, or exactly the values
+// of the undamaged workbook. A partial or shifted read would be a silent wrong price.
+void expectRefusedOrIdentical(std::string_view bytes, const PriceCellValues& full, const std::string& where) {
+    try {
+        const PriceCellValues cells = readPriceCellsFromMemory(bytes, "Price");
+        for (std::size_t i = 0; i < priceCellCount; ++i)
+            EXPECT_TRUE(sameCell(cells[i], full[i])) << where << ": cell " << priceCells()[i].address;
+    } catch (const PriceError& e) {
+        EXPECT_NE(std::string(e.what()).find("Price"), std::string::npos) << where << ": " << e.what();
+    }
+}
+
+const char* const kRealWorkbooks[] = {
+    "sample",         // the shop's sample price list (xlsx)
+    "xw_kinds.xlsx",  // libxlsxwriter
+    "op_kinds.xlsx",  // openpyxl
+    "raw_kinds.xlsm", // assembled part by part
+    "ods_kinds.ods",  // OpenDocument
+    "ods_first_table.ods",
+};
+
+fs::path realWorkbook(std::string_view name) { return name == "sample" ? kSample : kFixtures / name; }
+
+class TruncatedCopy : public ::testing::TestWithParam<const char*> {};
+
+// Cut at every kilobyte the archive loses its directory (at the end of the file), so a
+// failure is expected; what must never happen is a crash, a hang or a partial read.
+TEST_P(TruncatedCopy, AtEveryKilobyteIsRefusedOrReadWhole) {
+    const std::string bytes = readFile(realWorkbook(GetParam()));
+    ASSERT_GT(bytes.size(), 1024u);
+    const PriceCellValues full = readPriceCellsFromMemory(bytes, "Price");
+    int refused = 0;
+    for (std::size_t cut = 0; cut < bytes.size(); cut += 1024) {
+        const std::string_view part(bytes.data(), cut);
+        try {
+            readPriceCellsFromMemory(part, "Price");
+        } catch (const PriceError&) {
+            ++refused;
+        }
+        expectRefusedOrIdentical(part, full, "cut at " + std::to_string(cut));
+    }
+    // The last byte missing is enough to lose the end of the central directory.
+    EXPECT_THROW(readPriceCellsFromMemory(std::string_view(bytes.data(), bytes.size() - 1), "Price"), PriceError);
+    EXPECT_GT(refused, 0);
+}
+
+// The same from disk, the way the program opens "Price".
+TEST_P(TruncatedCopy, AtEveryKilobyteFromAFileToo) {
+    const std::string bytes = readFile(realWorkbook(GetParam()));
+    const PriceCellValues full = readPriceCells(realWorkbook(GetParam()));
+    TempDir dir;
+    for (std::size_t cut = 0; cut < bytes.size(); cut += 1024) {
+        writeFile(dir.path() / "Price", std::string_view(bytes.data(), cut));
+        try {
+            const PriceCellValues cells = readPriceCells(dir.path() / "Price");
+            for (std::size_t i = 0; i < priceCellCount; ++i)
+                EXPECT_TRUE(sameCell(cells[i], full[i])) << "cut at " << cut << ": " << priceCells()[i].address;
+        } catch (const PriceError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Книга цен " + (dir.path() / "Price").string() + " ", 0), 0u)
+                << e.what();
+        }
+    }
+}
+
+// Inside an intact archive, the part holding the cells is itself cut short (a writer
+// that died, a copy that lost its tail before it was zipped). The reader stops after
+// the price table, so a cut after the table may read whole; a cut inside it may not
+// leave the remaining cells empty.
+TEST_P(TruncatedCopy, CellPartCutShortInsideTheXml) {
+    const std::string bytes = readFile(realWorkbook(GetParam()));
+    const PriceCellValues full = readPriceCellsFromMemory(bytes, "Price");
+    Parts parts = unzip(bytes);
+    std::vector<std::size_t> cellParts;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (parts[i].first.starts_with("xl/worksheets/") || parts[i].first == "content.xml" ||
+            parts[i].first == "xl/sharedStrings.xml")
+            cellParts.push_back(i);
+    ASSERT_FALSE(cellParts.empty());
+    for (const std::size_t p : cellParts) {
+        const std::string whole = parts[p].second;
+        const std::size_t step = std::max<std::size_t>(64, whole.size() / 200);
+        for (std::size_t cut = 0; cut < whole.size(); cut += step) {
+            parts[p].second = whole.substr(0, cut);
+            expectRefusedOrIdentical(zipBytes(parts), full, parts[p].first + " cut at " + std::to_string(cut));
+        }
+        parts[p].second = whole;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(RealWorkbooks, TruncatedCopy, ::testing::ValuesIn(kRealWorkbooks), [](const auto& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
+
+// ---- memory -------------------------------------------------------------------------
+
+const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+Parts xlsx(const std::string& sheetData, const std::string& workbookTail = "") {
+    return {{"[Content_Types].xml", "<Types/>"},
+            {"xl/workbook.xml",
+             R"(<workbook xmlns=")" + kMain +
+                 R"(" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+                 R"(<sheets><sheet name="Цены" sheetId="1" r:id="rId1"/></sheets></workbook>)" + workbookTail},
+            {"xl/_rels/workbook.xml.rels",
+             R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+             R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+             "</Relationships>"},
+            {"xl/worksheets/sheet1.xml",
+             R"(<worksheet xmlns=")" + kMain + R"("><sheetData>)" + sheetData + "</sheetData></worksheet>"}};
+}
+
+// Random letters, so that the filler does not compress like a bomb.
+std::string noise(std::mt19937& random, std::size_t n) {
+    std::string s(n, 'a');
+    for (char& c : s) c = static_cast<char>('a' + random() % 26);
+    return s;
+}
+
+constexpr std::uint64_t kManyStrings = 8'000'000;
+
+// A shared-string table of 8 million empty items, sprinkled with comments so that it
+// compresses far less than a bomb does, and M2 naming the last item. Made once.
+const std::string& hugeSharedStringTable() {
+    static const std::string bytes = [] {
+    std::mt19937 random(11);
+    std::string table = "<sst xmlns=\"" + kMain + "\">";
+    table.reserve(kManyStrings * 5 + kManyStrings / 64 * 16 + 100);
+    for (std::uint64_t i = 0; i + 1 < kManyStrings; ++i) {
+        table += "<si/>";
+        if (i % 64 == 0) table += "<!--" + noise(random, 8) + "-->";
+    }
+    table += "<si><t>30</t></si></sst>";
+    Parts parts = xlsx(R"(<row r="2"><c r="M2" t="s"><v>)" + std::to_string(kManyStrings - 1) + "</v></c></row>");
+    parts.push_back({"xl/sharedStrings.xml", std::move(table)});
+    return zipBytes(parts);
+    }();
+    return bytes;
+}
+
+TEST(HugeSharedStringTable, TheNeededStringIsFoundAtTheEndOfMillions) {
+    const std::string bytes = hugeSharedStringTable();
+    ASSERT_LE(bytes.size(), 10u << 20);
+    const PriceCellValues cells = readPriceCellsFromMemory(bytes, "Price");
+    EXPECT_EQ(cells[0].kind, CellValue::Kind::Text);
+    EXPECT_EQ(cells[0].text, u"30");
+}
+
+// Hostile inputs of at most 10 MB, each read by kliche-prices in a process of its own so
+// that its peak resident memory can be told apart from this test program's. A forked
+// child starts out with this program's resident pages, so its peak is at least ours at
+// the fork: the bound is on what the reader adds to that.
+struct MemoryCase {
+    const char* name;
+    std::function<std::string()> bytes;
+    int exitStatus; // of kliche-prices: 0 read, 2 refused
+};
+
+std::vector<MemoryCase> memoryCases() {
+    return {
+        {"huge shared-string table", hugeSharedStringTable, 0},
+        {"part declared 4 GB",
+         [] {
+             std::string z = zipBytes(xlsx(""));
+             for (std::size_t at = z.find("PK\x01\x02"); at != std::string::npos; at = z.find("PK\x01\x02", at + 4))
+                 for (int k = 0; k < 4; ++k) z[at + 24 + static_cast<std::size_t>(k)] = '\xFF';
+             for (std::size_t at = z.find("PK\x03\x04"); at != std::string::npos; at = z.find("PK\x03\x04", at + 4))
+                 for (int k = 0; k < 4; ++k) z[at + 22 + static_cast<std::size_t>(k)] = '\xFF';
+             return z;
+         },
+         2},
+        {"sheet of 250 MB blanks (ratio bomb)",
+         [] { return zipBytes(xlsx(std::string(250u << 20, ' '))); }, 2},
+        {"sheet of 250 MB under the ratio (blanks and noise)",
+         [] {
+             std::mt19937 random(3);
+             std::string data;
+             data.reserve(250u << 20);
+             while (data.size() < (250u << 20) - 4096) data += "<!--" + noise(random, 8) + "-->" + std::string(2000, ' ');
+             return zipBytes(xlsx(data + R"(<row r="2"><c r="M2"><v>30</v></c></row>)"));
+         },
+         0},
+        {"two million nested elements",
+         [] {
+             std::string deep;
+             deep.reserve(6u << 20);
+             for (int i = 0; i < 2'000'000; ++i) deep += "<x>";
+             return zipBytes(xlsx(deep));
+         },
+         2},
+        {"one tag of 9 MB (random attribute)",
+         [] {
+             std::mt19937 random(5);
+             return zipBytes(xlsx(R"(<row r="2" a=")" + noise(random, 9u << 20) + R"("/>)"));
+         },
+         0},
+        {"ods cell repeated a billion times in rows repeated a billion times",
+         [] {
+             return zipBytes(
+                 {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                  {"content.xml",
+                   R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+                   R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"><office:body><office:spreadsheet>)"
+                   R"(<table:table table:name="P"><table:table-row table:number-rows-repeated="1000000000">)"
+                   R"(<table:table-cell table:number-columns-repeated="1000000000" office:value-type="float" office:value="7"/>)"
+                   R"(</table:table-row></table:table></office:spreadsheet></office:body></office:document-content>)"}});
+         },
+         0},
+        {"billion laughs in the sheet",
+         [] {
+             std::string laughs = R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa">)";
+             for (char e = 'b'; e <= 'k'; ++e)
+                 laughs += std::string("<!ENTITY ") + e + " \"" + [&] {
+                     std::string ten;
+                     for (int k = 0; k < 10; ++k) ten += std::string("&") + static_cast<char>(e - 1) + ";";
+                     return ten;
+                 }() + "\">";
+             laughs += "]><worksheet xmlns=\"" + kMain + "\"><sheetData><row r=\"2\"><c r=\"M2\" t=\"inlineStr\"><is><t>&k;</t></is></c></row></sheetData></worksheet>";
+             Parts p = xlsx("");
+             p[3].second = laughs;
+             return zipBytes(p);
+         },
+         2},
+        {"external entity (XXE)",
+         [] {
+             Parts p = xlsx("");
+             p[3].second = R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY x SYSTEM "file:///dev/zero">]><worksheet xmlns=")" +
+                           kMain + R"("><sheetData><row r="2"><c r="M2" t="inlineStr"><is><t>&x;</t></is></c></row></sheetData></worksheet>)";
+             return zipBytes(p);
+         },
+         2},
+    };
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// Shadow memory and the quarantine of freed blocks come on top under the address sanitizer.
+constexpr long kReaderLimitKb = 192 * 1024;
+#else
+constexpr long kReaderLimitKb = 96 * 1024;
+#endif
+
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+    return 0;
+}
+
+TEST(HostileMemory, EachInputIsReadOrRefusedWithinBoundedMemory) {
+    for (const auto& c : memoryCases()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string bytes = c.bytes();
+        ASSERT_LE(bytes.size(), 10u << 20);
+        writeFile(dir.path() / "Price", bytes);
+        const long ownKb = residentKb();
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(KLICHE_PRICES_TOOL, KLICHE_PRICES_TOOL, (dir.path() / "Price").c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        rusage usage{};
+        ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "kliche-prices did not exit normally (signal " << WTERMSIG(status) << ")";
+        EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
+        EXPECT_LT(usage.ru_maxrss, ownKb + kReaderLimitKb)
+            << "peak resident memory " << usage.ru_maxrss / 1024 << " MB, this program " << ownKb / 1024 << " MB";
+        std::cout << "  " << c.name << ": " << bytes.size() / 1024 << " KB, peak " << usage.ru_maxrss / 1024
+                  << " MB (this program at the fork: " << ownKb / 1024 << " MB)\n";
+    }
+}
+
+} // namespace

@@ -1,0 +1,474 @@
+// Start-up on bad or odd price workbooks: what the shop sees (the error report), which
+// prices the window still holds, the two size captions, and that the window opens in
+// its start state all the same. Each row puts one kind of file in place of "Price".
+
+#include "window_fixture.h"
+
+#include "convert.h"
+#include "price_loader.h"
+
+#include <xlsxwriter.h>
+#include <zip.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace kliche {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeBytes(const fs::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// ---- workbooks ----------------------------------------------------------------------
+
+// A real workbook written by libxlsxwriter: every cell of the map holds the number of
+// `p` (the size texts as numbers). `pricesSheetActive` false leaves a notes sheet active.
+void writeRealWorkbook(const fs::path& file, const PriceList& p, bool pricesSheetActive = true) {
+    lxw_workbook* book = workbook_new(file.c_str());
+    lxw_worksheet* notes = workbook_add_worksheet(book, "Notes");
+    worksheet_write_number(notes, 2, 1, 99999, nullptr); // B3 of the notes
+    worksheet_write_string(notes, 1, 12, "notes", nullptr); // M2 of the notes
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Price");
+    if (pricesSheetActive) worksheet_activate(sheet);
+    for (std::size_t i = 0; i < priceCellCount; ++i) {
+        const PriceCell& c = priceCells()[i];
+        const auto value = priceField(p, i);
+        const double number = std::holds_alternative<long double>(value)
+                                  ? static_cast<double>(std::get<long double>(value))
+                                  : std::stod(toUtf8(std::get<std::u16string>(value)));
+        worksheet_write_number(sheet, static_cast<lxw_row_t>(c.row - 1), static_cast<lxw_col_t>(c.column - 1), number,
+                               nullptr);
+    }
+    workbook_close(book);
+}
+
+// The cells of a hand-made sheet: address → the whole <c> element.
+using Cells = std::map<std::string, std::string>;
+
+std::string numberCell(const std::string& address, const std::string& value) {
+    return R"(<c r=")" + address + R"("><v>)" + value + "</v></c>";
+}
+std::string textCell(const std::string& address, const std::string& text) {
+    return R"(<c r=")" + address + R"(" t="inlineStr"><is><t>)" + text + "</t></is></c>";
+}
+
+Cells shopCells(const PriceList& p) {
+    Cells cells;
+    for (std::size_t i = 0; i < priceCellCount; ++i) {
+        const std::string address(priceCells()[i].address);
+        const auto value = priceField(p, i);
+        if (std::holds_alternative<long double>(value))
+            cells[address] = numberCell(address, toUtf8(floatToText(std::get<long double>(value), u'.')));
+        else
+            cells[address] = numberCell(address, toUtf8(std::get<std::u16string>(value)));
+    }
+    return cells;
+}
+
+std::string sheetXml(const Cells& cells, const std::string& prolog = "") {
+    // Rows in order, cells in column order within a row.
+    std::map<int, std::map<int, std::string>> rows;
+    for (const auto& [address, xml] : cells) {
+        int column = 0;
+        std::size_t k = 0;
+        while (k < address.size() && std::isalpha(static_cast<unsigned char>(address[k])))
+            column = column * 26 + (address[k++] - 'A' + 1);
+        rows[std::stoi(address.substr(k))][column] = xml;
+    }
+    std::string out = prolog + R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+    for (const auto& [row, columns] : rows) {
+        out += R"(<row r=")" + std::to_string(row) + R"(">)";
+        for (const auto& [column, xml] : columns) out += xml;
+        out += "</row>";
+    }
+    return out + "</sheetData></worksheet>";
+}
+
+using Parts = std::vector<std::pair<std::string, std::string>>;
+
+const std::string kWorkbookXml =
+    R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
+    R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<sheets><sheet name="Цены" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+
+std::string relsXml(const std::string& type = "worksheet") {
+    return R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+           R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)" +
+           type + R"(" Target="worksheets/sheet1.xml"/></Relationships>)";
+}
+
+Parts handMadeXlsx(const Cells& cells) {
+    return {{"[Content_Types].xml", "<Types/>"},
+            {"xl/workbook.xml", kWorkbookXml},
+            {"xl/_rels/workbook.xml.rels", relsXml()},
+            {"xl/worksheets/sheet1.xml", sheetXml(cells)}};
+}
+
+Parts without(Parts parts, const std::string& name) {
+    std::erase_if(parts, [&](const auto& part) { return part.first == name; });
+    return parts;
+}
+
+void writeZip(const fs::path& file, const Parts& parts) {
+    int error = 0;
+    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [name, content] : parts) {
+        zip_source_t* s = zip_source_buffer(z, content.data(), content.size(), 0);
+        ASSERT_NE(s, nullptr);
+        const zip_int64_t index = zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0);
+        if (name == "mimetype") zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+// An OpenDocument spreadsheet of the shop's prices, one row per sheet row, with the
+// cell `changed` replaced by the given table-cell element.
+void writeOds(const fs::path& file, const PriceList& p, const std::string& changed, const std::string& changedCell) {
+    std::map<std::pair<int, int>, std::string> at;
+    for (std::size_t i = 0; i < priceCellCount; ++i) {
+        const PriceCell& c = priceCells()[i];
+        const auto value = priceField(p, i);
+        const std::string number = std::holds_alternative<long double>(value)
+                                       ? toUtf8(floatToText(std::get<long double>(value), u'.'))
+                                       : toUtf8(std::get<std::u16string>(value));
+        at[{c.row, c.column}] = std::string(c.address) == changed
+                                    ? changedCell
+                                    : R"(<table:table-cell office:value-type="float" office:value=")" + number +
+                                          R"("><text:p>)" + number + "</text:p></table:table-cell>";
+    }
+    std::string content =
+        R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+        R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0")"
+        R"( xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body><office:spreadsheet>)"
+        R"(<table:table table:name="Цены">)";
+    for (int row = 1; row <= 19; ++row) {
+        content += "<table:table-row>";
+        for (int column = 1; column <= 14; ++column) {
+            const auto it = at.find({row, column});
+            content += it == at.end() ? "<table:table-cell/>" : it->second;
+        }
+        content += "</table:table-row>";
+    }
+    content += "</table:table></office:spreadsheet></office:body></office:document-content>";
+    writeZip(file, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
+}
+
+std::string ole2(const std::string& streamName) {
+    std::string bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    bytes += std::string(1016, '\0');
+    for (const char c : streamName) bytes += std::string{c, '\0'};
+    return bytes + std::string(2048, '\0');
+}
+
+// ---- the table ----------------------------------------------------------------------
+
+struct BadWorkbook {
+    const char* name;
+    // Puts the file (or whatever it is) in place as `price`, from the shop's prices.
+    std::function<void(const fs::path& price, const PriceList& shop)> make;
+    // The report text, with {Price} for the workbook's full path; empty: no report.
+    std::string report;
+    // The cell where the reading stopped: the fields before it in reading order hold
+    // what the workbook says, the rest stay empty. "" when every cell was read;
+    // "M2" when nothing was read.
+    std::string stopAt;
+    // What the workbook says where it differs from the shop's prices.
+    std::function<void(PriceList&)> says = [](PriceList&) {};
+};
+
+void PrintTo(const BadWorkbook& row, std::ostream* os) { *os << row.name; }
+
+const std::string kNotFound =
+    "Книга цен {Price} не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods в той же папке).";
+const std::string kNotAWorkbook = "Книга цен {Price} не является книгой Excel (.xlsx, .xlsm) или OpenDocument (.ods).";
+const std::string kArchiveBroken =
+    "Книга цен {Price} повреждена: архив не читается (оглавление архива испорчено или файл обрезан).";
+const std::string kTextToDouble = "Could not convert variant of type (OleStr) into type (Double)";
+const std::string kErrorToDouble = "Could not convert variant of type (Error) into type (Double)";
+
+std::vector<BadWorkbook> badWorkbooks() {
+    auto handMade = [](std::function<void(Cells&)> change) {
+        return [change](const fs::path& price, const PriceList& shop) {
+            Cells cells = shopCells(shop);
+            change(cells);
+            writeZip(price, handMadeXlsx(cells));
+        };
+    };
+    auto parts = [](std::function<void(Parts&)> change) {
+        return [change](const fs::path& price, const PriceList& shop) {
+            Parts p = handMadeXlsx(shopCells(shop));
+            change(p);
+            writeZip(price, p);
+        };
+    };
+    auto bytes = [](std::string content) {
+        return [content](const fs::path& price, const PriceList&) { writeBytes(price, content); };
+    };
+    auto realThen = [](std::function<std::string(std::string)> damage) {
+        return [damage](const fs::path& price, const PriceList& shop) {
+            writeRealWorkbook(price, shop);
+            writeBytes(price, damage(readBytes(price)));
+        };
+    };
+    return {
+        {"missing", [](const fs::path&, const PriceList&) {}, kNotFound, "M2"},
+        {"folder named Price", [](const fs::path& price, const PriceList&) { fs::create_directory(price); },
+         "Книга цен {Price} — это папка, а не файл книги.", "M2"},
+        {"unreadable",
+         [](const fs::path& price, const PriceList& shop) {
+             writeRealWorkbook(price, shop);
+             chmod(price.c_str(), 0);
+         },
+         "Книга цен {Price} не читается: нет прав на чтение файла.", "M2"},
+        {"empty", bytes(""), "Книга цен {Price} пуста (0 байт): это не книга Excel или OpenDocument.", "M2"},
+        {"text", bytes("Гравировка латунь 900 руб.\nТравление магний 700 руб.\n"), kNotAWorkbook, "M2"},
+        {"pdf", bytes("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n"),
+         kNotAWorkbook, "M2"},
+        {".xls (Excel 97-2003)", bytes(ole2("Workbook")),
+         "Книга цен {Price} сохранена в старом формате Excel 97–2003 (.xls), он не поддерживается. "
+         "Откройте её в программе электронных таблиц и сохраните как книгу Excel (.xlsx).",
+         "M2"},
+        {"password-protected xlsx", bytes(ole2("EncryptedPackage")),
+         "Книга цен {Price} защищена паролем. Снимите пароль в программе электронных таблиц и сохраните книгу.", "M2"},
+        {"truncated", realThen([](std::string b) { return b.substr(0, b.size() / 2); }), kArchiveBroken, "M2"},
+        {"bad central directory",
+         realThen([](std::string b) {
+             const auto at = b.find("PK\x01\x02");
+             for (std::size_t k = at; k < at + 46 && k < b.size(); ++k) b[k] = '\x5A';
+             return b;
+         }),
+         kArchiveBroken, "M2"},
+        {"another kind of zip (a Word document)",
+         [](const fs::path& price, const PriceList&) {
+             writeZip(price, {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w:document/>"}});
+         },
+         kNotAWorkbook, "M2"},
+        {"another OpenDocument (a text)",
+         [](const fs::path& price, const PriceList&) {
+             writeZip(price, {{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<x/>"}});
+         },
+         "Книга цен {Price} не является электронной таблицей: это другой документ OpenDocument.", "M2"},
+        {"no workbook.xml", parts([](Parts& p) { p = without(p, "xl/workbook.xml"); }),
+         "Книга цен {Price} повреждена: нет части xl/workbook.xml.", "M2"},
+        {"no workbook relationships", parts([](Parts& p) { p = without(p, "xl/_rels/workbook.xml.rels"); }),
+         "Книга цен {Price} повреждена: нет части xl/_rels/workbook.xml.rels.", "M2"},
+        {"no sheet part", parts([](Parts& p) { p = without(p, "xl/worksheets/sheet1.xml"); }),
+         "Книга цен {Price} повреждена: нет части xl/worksheets/sheet1.xml.", "M2"},
+        {"active tab index past the sheets",
+         parts([](Parts& p) {
+             std::string& book = p[1].second;
+             book.insert(book.find("<sheets>"), R"(<bookViews><workbookView activeTab="5"/></bookViews>)");
+         }),
+         "Книга цен {Price} повреждена: активный лист номер 6 отсутствует.", "M2"},
+        {"active sheet is a chart",
+         parts([](Parts& p) { p[2].second = relsXml("chartsheet"); }),
+         "Книга цен {Price} не подходит: активный лист не является листом с ячейками (это диаграмма или лист "
+         "макросов). Сделайте активным лист с ценами и сохраните книгу.",
+         "M2"},
+        {"sheet with a DOCTYPE (external entity)",
+         parts([](Parts& p) {
+             p[3].second = sheetXml({{"M2", textCell("M2", "&x;")}},
+                                    R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY x SYSTEM "file:///etc/passwd">]>)");
+         }),
+         "Книга цен {Price} повреждена: часть xl/worksheets/sheet1.xml: объявление DTD (DOCTYPE) недопустимо.", "M2"},
+        {"date cell that is no date",
+         handMade([](Cells& c) { c["B3"] = R"(<c r="B3" t="d"><v>завтра</v></c>)"; }),
+         "Книга цен {Price} повреждена: неверная дата в ячейке B3.", "M2"},
+        {"error value in a size cell", handMade([](Cells& c) { c["M3"] = R"(<c r="M3" t="e"><v>#N/A</v></c>)"; }),
+         "Could not convert variant of type (Error) into type (OleStr)", "M3"},
+        {"formula without a cached value in C3",
+         handMade([](Cells& c) { c["C3"] = R"(<c r="C3"><f>B3*2</f></c>)"; }),
+         "Ячейка C3 книги цен содержит формулу без вычисленного значения. Откройте книгу в программе электронных "
+         "таблиц и сохраните её, чтобы значение было вычислено.",
+         "C3"},
+        {"error value in a price cell", handMade([](Cells& c) { c["B12"] = R"(<c r="B12" t="e"><v>#DIV/0!</v></c>)"; }),
+         kErrorToDouble, "B12"},
+        {"formula whose cached value is an error",
+         handMade([](Cells& c) { c["E14"] = R"(<c r="E14" t="e"><f>1/0</f><v>#DIV/0!</v></c>)"; }), kErrorToDouble,
+         "E14"},
+        {"text in a price cell (J5)", handMade([](Cells& c) { c["J5"] = textCell("J5", "двадцать"); }), kTextToDouble,
+         "J5"},
+        {"text in a price cell (ods, J5)",
+         [](const fs::path& price, const PriceList& shop) {
+             writeOds(price, shop, "J5",
+                      R"(<table:table-cell office:value-type="string"><text:p>договорная</text:p></table:table-cell>)");
+         },
+         kTextToDouble, "J5"},
+        {"number with a point where the separator is a comma",
+         handMade([](Cells& c) { c["C3"] = textCell("C3", "12.5"); }), kTextToDouble, "C3"},
+        {"number too large for a double (A19)", handMade([](Cells& c) { c["A19"] = textCell("A19", "1e400"); }),
+         "Overflow while converting variant of type (OleStr) into type (Double)", "A19"},
+        {"empty size cells",
+         handMade([](Cells& c) {
+             c["M2"] = textCell("M2", "");
+             c.erase("M3");
+             c["N2"] = R"(<c r="N2" s="1"/>)"; // styled, no value
+             c.erase("N3");
+         }),
+         "", "",
+         [](PriceList& p) { p.SS = p.SSS = p.zz = p.zzz = u""; }},
+        {"size cells as text with blanks",
+         handMade([](Cells& c) {
+             c["M2"] = textCell("M2", " 30");
+             c["N3"] = textCell("N3", "60 см");
+         }),
+         "", "",
+         [](PriceList& p) {
+             p.SS = u" 30";
+             p.zzz = u"60 см";
+         }},
+        {"text number with a comma", handMade([](Cells& c) { c["C3"] = textCell("C3", "712,5"); }), "", "",
+         [](PriceList& p) { p.Zena_M_Gr_min = 712.5L; }},
+        {"boolean prices",
+         handMade([](Cells& c) {
+             c["B3"] = R"(<c r="B3" t="b"><v>1</v></c>)";
+             c["B4"] = R"(<c r="B4" t="b"><v>0</v></c>)";
+             c["M2"] = R"(<c r="M2" t="b"><v>1</v></c>)";
+         }),
+         "", "",
+         [](PriceList& p) {
+             p.Zena_L_min = -1;
+             p.Zena_L = 0;
+             p.SS = u"True";
+         }},
+        {"fractional size and empty price cells",
+         handMade([](Cells& c) {
+             c["M3"] = numberCell("M3", "40.5");
+             c.erase("J8");
+             c["J9"] = R"(<c r="J9" s="2"/>)";
+         }),
+         "", "",
+         [](PriceList& p) {
+             p.SSS = u"40,5";
+             p.Zena_Sr_budni = 0;
+             p.Zena_Sr_Vihodn = 0;
+         }},
+        {"prices on a sheet that is not the active one",
+         [](const fs::path& price, const PriceList& shop) { writeRealWorkbook(price, shop, false); }, "", "",
+         [](PriceList& p) {
+             p = PriceList{};
+             p.SS = u"notes";
+             p.Zena_L_min = 99999;
+         }},
+    };
+}
+
+class BadWorkbookTest : public WindowTest, public ::testing::WithParamInterface<BadWorkbook> {
+protected:
+    fs::path dir;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/kliche-bad-workbook-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir / "Price", fs::perms::owner_all, ec);
+        fs::remove_all(dir, ec);
+    }
+};
+
+std::u16string withPath(const std::string& text, const fs::path& price) {
+    std::string out = text;
+    const auto at = out.find("{Price}");
+    if (at != std::string::npos) out.replace(at, 7, price.string());
+    return fromUtf8(out);
+}
+
+TEST_P(BadWorkbookTest, IsReportedAndTheWindowOpensWithWhatWasRead) {
+    const BadWorkbook& row = GetParam();
+    const fs::path price = dir / "Price";
+    const PriceList shop = testPrices();
+    row.make(price, shop);
+    if (std::string(row.name) == "unreadable") {
+        if (std::FILE* probe = std::fopen(price.c_str(), "rb")) {
+            std::fclose(probe);
+            GTEST_SKIP() << "file permissions do not stop this user from reading (running as root)";
+        }
+    }
+
+    prices = PriceList{};
+    session.priceLoader = [this](PriceList& out, const std::function<void()>& sizeTextsRead) {
+        loadPrices(dir, out, session.decimalSeparator, sizeTextsRead);
+    };
+    host.messages.clear();
+    f = &startUp(session);
+
+    // The report.
+    if (row.report.empty()) {
+        EXPECT_TRUE(host.messages.empty()) << toUtf8(host.messages.front().text);
+    } else {
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(toUtf8(host.messages[0].text), toUtf8(withPath(row.report, price)));
+        EXPECT_EQ(host.messages[0].caption, u"Kliche");
+        EXPECT_EQ(host.messages[0].icon, ui::MessageIcon::Error);
+    }
+
+    // The fields: what the workbook says up to the failing cell, nothing after it.
+    PriceList says = shop;
+    row.says(says);
+    std::size_t stop = priceCellCount;
+    if (!row.stopAt.empty())
+        for (stop = 0; priceCells()[stop].address != row.stopAt; ++stop) {}
+    for (std::size_t i = 0; i < priceCellCount; ++i) {
+        SCOPED_TRACE(std::string(priceCells()[i].field) + " (" + std::string(priceCells()[i].address) + ")");
+        EXPECT_EQ(priceField(*f, i), i < stop ? priceField(says, i) : priceField(PriceList{}, i));
+    }
+
+    // The captions are composed once the four size texts are read, and only then.
+    if (stop >= 4) {
+        EXPECT_EQ(f->Label5->caption(), u"Максимальный размер для гравировки - " + says.SS + u"x" + says.SSS + u" см");
+        EXPECT_EQ(f->Label6->caption(), u"Максимальный размер для травления - " + says.zz + u"x" + says.zzz + u" см");
+    } else {
+        EXPECT_EQ(f->Label5->caption(), u"");
+        EXPECT_EQ(f->Label6->caption(), u"");
+    }
+
+    // The window opens all the same, in its start state.
+    EXPECT_EQ(f->II, 0);
+    EXPECT_TRUE(f->visible());
+    EXPECT_EQ(f->color(), 11383481u);
+    EXPECT_EQ(f->Label8->color(), ui::colors::clWhite);
+    EXPECT_EQ(checkedBoxes(), "");
+    EXPECT_EQ(uncheckedBoxes(), "1 2");
+    EXPECT_EQ(enabledBoxes(), "1 2");
+    EXPECT_FALSE(f->Edit1->enabled());
+    EXPECT_FALSE(f->Edit2->enabled());
+    EXPECT_EQ(f->Edit1->text(), u"00,0");
+    EXPECT_EQ(f->Edit2->text(), u"00,0");
+    EXPECT_FALSE(f->Button1->enabled());
+    EXPECT_TRUE(f->Button2->enabled());
+    EXPECT_FALSE(f->Label7->visible());
+    EXPECT_FALSE(f->Label8->visible());
+    EXPECT_TRUE(host.modalsOpened.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, BadWorkbookTest, ::testing::ValuesIn(badWorkbooks()), [](const auto& info) {
+    std::string name;
+    for (const char c : std::string(info.param.name))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+} // namespace
+} // namespace kliche
