@@ -20,11 +20,6 @@ void TForm2::Button1Click() {
     close();
 }
 
-void openCounterMatrixDialog(Session& session) {
-    auto& dialog = session.app.createForm<TForm2>(session);
-    session.Form2 = &dialog;
-    dialog.setColor(kDialogColor);
-    dialog.showModal();
-}
+void openCounterMatrixDialog(Session& session) { openCountDialog(session, session.Form2); }
 
 } // namespace kliche

@@ -14,11 +14,6 @@ void TForm3::Edit1Click() { Edit1->setText(u""); }
 
 void TForm3::Button1Click() { close(); }
 
-void openHoleDialog(Session& session) {
-    auto& dialog = session.app.createForm<TForm3>(session);
-    session.Form3 = &dialog;
-    dialog.setColor(kDialogColor);
-    dialog.showModal();
-}
+void openHoleDialog(Session& session) { openCountDialog(session, session.Form3); }
 
 } // namespace kliche
