@@ -8,6 +8,6 @@ cmake --build --preset release
 cd sample
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: starting Kliche under a virtual X server (xvfb-run)."
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" ../build/release/kliche
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" ../build/release/src/app/kliche
 fi
-exec ../build/release/kliche
+exec ../build/release/src/app/kliche
