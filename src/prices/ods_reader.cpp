@@ -1,8 +1,13 @@
 // The .ods reader. All tables of an OpenDocument spreadsheet live in one part,
-// content.xml, so the active table cannot be opened on its own: the tables before it
-// are parsed without keeping anything (no text is collected there), and parsing stops
-// at the first row after the price table of the active one. Tables after it are never
-// inflated.
+// content.xml, so the active table cannot be opened on its own: every table before it
+// must be inflated, but the body of a table that is not needed is skipped unparsed
+// (only its markup is scanned for the end of the table), and so are the rows of the
+// first table after the price rows. Parsing stops at the first row after the price
+// rows of the active table; tables after it are never inflated.
+//
+// The first table is read up to its price rows even when settings name an active
+// table: the named table may not exist, and then the first one stands in. Those rows
+// are few, so keeping them costs nothing against a second pass over the part.
 
 #include "workbook_io.h"
 
@@ -74,6 +79,7 @@ struct ContentHandler : XmlHandler {
 
     // Where we are.
     int tableDepth = 0;            // nesting of table:table (sub-tables in cells are skipped)
+    int tableElementDepth = 0;     // element depth of the outer table being read
     PriceCellValues* target = nullptr; // the table being kept, or null while skipping
     std::uint64_t tableOrdinal = 0;
     std::uint64_t nextRow = 1, rowFirst = 0, rowLast = 0;
@@ -118,6 +124,10 @@ struct ContentHandler : XmlHandler {
             if (isNamed) foundNamed = true;
             ++tableOrdinal;
             nextRow = 1;
+            inRow = false;
+            tableElementDepth = depth;
+            // A table that is not kept is skipped whole; its end never arrives.
+            if (!target) skipTable();
         } else if (tableDepth == 1 && target && local == "table-row") {
             const std::uint64_t repeat = repeatCount(attribute(attributes, kTable, "number-rows-repeated"));
             rowFirst = nextRow;
@@ -125,7 +135,11 @@ struct ContentHandler : XmlHandler {
             nextRow += repeat;
             nextColumn = 1;
             inRow = true;
-            if (rowFirst > kLastRow) leaveTable();
+            if (rowFirst > kLastRow) {
+                leaveTable();
+                // The first table, kept in case the named one is missing: its price rows are read.
+                if (!done) skipTable();
+            }
         } else if (tableDepth == 1 && target && inRow && (local == "table-cell" || local == "covered-table-cell")) {
             const std::uint64_t repeat = repeatCount(attribute(attributes, kTable, "number-columns-repeated"));
             cellFirstColumn = nextColumn;
@@ -159,6 +173,13 @@ struct ContentHandler : XmlHandler {
 
     void add(std::string_view piece) {
         if (!appendBounded(text, piece)) fault = "слишком длинный текст ячейки";
+    }
+
+    void skipTable() {
+        skipDepth = tableElementDepth;
+        tableDepth = 0;
+        inRow = false;
+        target = nullptr;
     }
 
     void leaveTable() {

@@ -1,8 +1,11 @@
 #include "workbook_io.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include <zip.h>
 
@@ -121,13 +124,64 @@ bool appendBounded(std::string& text, std::string_view piece) {
 
 namespace {
 
+// Start tags are kept for the open elements this shallow, so that parsing can resume
+// after skipped content with their namespace declarations in force again.
+constexpr int kKeptTags = 8;
+constexpr std::size_t kMaxKeptTag = 64u << 10;
+constexpr int kChunk = 65536;
+
 struct ParseState {
-    XML_Parser parser;
+    explicit ParseState(XmlHandler& h) : handler(h) {}
+    XML_Parser parser = nullptr;
     XmlHandler& handler;
     int depth = 0;
     std::string refused; // why the parse was stopped by us, apart from the handler's own reasons
     std::uint64_t lastEvent = 0;
+    // The raw start tags of the open elements up to kKeptTags deep; empty when not kept.
+    std::vector<std::string> openTags = std::vector<std::string>(kKeptTags);
+    // The raw bytes are UTF-8 (or ASCII), so they can be scanned and fed to a new parser.
+    bool utf8 = true;
+    // Re-opening the kept ancestors in a new parser: no events for the handler.
+    bool priming = false;
+    // While above 0, the element at this depth is being skipped event by event.
+    int quietFrom = 0;
+    // A skip handed over to the scanner: the depth of the skipped element, the names of
+    // its open elements (outermost first), the bytes after the current tag and their line.
+    int skipTo = 0;
+    std::vector<std::string> skipOpen;
+    std::string skipRest;
+    std::uint64_t skipLine = 0;
+    // Line of the first byte this parser got after the re-opened tags (which hold no line break).
+    std::uint64_t lineBase = 1;
 };
+
+// Counts line breaks the way the parser reports lines: CR LF, CR and LF each end a line.
+struct LineCounter {
+    std::uint64_t line = 1;
+    bool lastCR = false;
+    void count(std::string_view bytes) {
+        if (bytes.empty()) return;
+        if (bytes.find('\r') == std::string_view::npos) {
+            line += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+            if (lastCR && bytes.front() == '\n') --line;
+            lastCR = false;
+            return;
+        }
+        for (const char c : bytes) {
+            if (c == '\r' || (c == '\n' && !lastCR)) ++line;
+            lastCR = c == '\r';
+        }
+    }
+};
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The qualified name of a raw start tag ("<table:table ...>" → "table:table").
+std::string_view tagName(std::string_view tag) {
+    std::size_t end = 1;
+    while (end < tag.size() && !isSpace(tag[end]) && tag[end] != '/' && tag[end] != '>') ++end;
+    return tag.substr(1, end - 1);
+}
 
 void split(const XML_Char* name, std::string_view& ns, std::string_view& local) {
     const std::string_view full(name);
@@ -150,6 +204,54 @@ void stopIfFinished(ParseState& s) {
     if (s.handler.done || !s.handler.fault.empty()) XML_StopParser(s.parser, XML_FALSE);
 }
 
+// The raw bytes of the current event, when the parser still holds them.
+std::optional<std::string_view> currentTag(ParseState& s) {
+    int offset = 0, size = 0;
+    const char* context = s.utf8 ? XML_GetInputContext(s.parser, &offset, &size) : nullptr;
+    const int count = XML_GetCurrentByteCount(s.parser);
+    if (!context || offset < 0 || count <= 0 || offset + count > size) return std::nullopt;
+    return std::string_view(context + offset, static_cast<std::size_t>(count));
+}
+
+void keepTag(ParseState& s) {
+    if (s.depth > kKeptTags) return;
+    std::string& kept = s.openTags[static_cast<std::size_t>(s.depth - 1)];
+    const auto tag = currentTag(s);
+    if (tag && tag->size() <= kMaxKeptTag) kept.assign(*tag);
+    else kept.clear();
+}
+
+// The handler asked to skip the rest of the element at depth handler.skipDepth. When the
+// raw bytes and the start tags of every open element are at hand, the parser is stopped
+// and the scanner takes over from the end of the current tag; else the events are
+// dropped one by one until that element ends.
+void beginSkip(ParseState& s) {
+    const int target = std::clamp(s.handler.skipDepth, 1, s.depth);
+    s.handler.skipDepth = 0;
+    if (s.handler.done || !s.handler.fault.empty()) return;
+    s.quietFrom = target; // also drops the end of an empty element the parser reports next
+    const auto tag = currentTag(s);
+    // Skipping the root would leave nothing to re-open: the parser must see the end of the document.
+    bool known = tag && target > 1 && s.depth <= kKeptTags;
+    for (int d = 1; known && d < s.depth; ++d) known = !s.openTags[static_cast<std::size_t>(d - 1)].empty();
+    if (!known) return;
+    const bool empty = tag->size() >= 2 && (*tag)[tag->size() - 2] == '/';
+    s.skipOpen.clear();
+    for (int d = target; d < s.depth; ++d)
+        s.skipOpen.emplace_back(tagName(s.openTags[static_cast<std::size_t>(d - 1)]));
+    if (!empty) s.skipOpen.emplace_back(tagName(*tag));
+    int offset = 0, size = 0;
+    const char* context = XML_GetInputContext(s.parser, &offset, &size);
+    const std::size_t after = static_cast<std::size_t>(offset) + tag->size();
+    s.skipRest.assign(context + after, static_cast<std::size_t>(size) - after);
+    LineCounter lines;
+    lines.line = s.lineBase + XML_GetCurrentLineNumber(s.parser) - 1;
+    lines.count(*tag);
+    s.skipLine = lines.line;
+    s.skipTo = target;
+    XML_StopParser(s.parser, XML_FALSE);
+}
+
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto& s = *static_cast<ParseState*>(data);
     mark(s);
@@ -158,18 +260,28 @@ void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attribut
         XML_StopParser(s.parser, XML_FALSE);
         return;
     }
+    if (s.priming || s.quietFrom > 0) return;
+    keepTag(s);
     std::string_view ns, local;
     split(name, ns, local);
+    s.handler.depth = s.depth;
     s.handler.startElement(ns, local, attributes);
-    stopIfFinished(s);
+    if (s.handler.skipDepth > 0) beginSkip(s);
+    if (s.skipTo == 0) stopIfFinished(s);
 }
 
 void XMLCALL onEnd(void* data, const XML_Char* name) {
     auto& s = *static_cast<ParseState*>(data);
     mark(s);
-    --s.depth;
+    const int closing = s.depth--;
+    if (s.priming) return;
+    if (s.quietFrom > 0) {
+        if (closing == s.quietFrom) s.quietFrom = 0;
+        return;
+    }
     std::string_view ns, local;
     split(name, ns, local);
+    s.handler.depth = closing;
     s.handler.endElement(ns, local);
     stopIfFinished(s);
 }
@@ -177,12 +289,24 @@ void XMLCALL onEnd(void* data, const XML_Char* name) {
 void XMLCALL onCharacters(void* data, const XML_Char* text, int length) {
     auto& s = *static_cast<ParseState*>(data);
     mark(s);
+    if (s.priming || s.quietFrom > 0) return;
     s.handler.characters(std::string_view(text, static_cast<std::size_t>(length)));
     stopIfFinished(s);
 }
 
 void XMLCALL onOther(void* data, const XML_Char*, const XML_Char*) { mark(*static_cast<ParseState*>(data)); }
 void XMLCALL onComment(void* data, const XML_Char*) { mark(*static_cast<ParseState*>(data)); }
+
+// Only UTF-8 bytes are scanned by hand; another encoding is parsed event by event.
+void XMLCALL onXmlDecl(void* data, const XML_Char*, const XML_Char* encoding, int) {
+    auto& s = *static_cast<ParseState*>(data);
+    mark(s);
+    if (!encoding) return;
+    const std::string_view e(encoding);
+    constexpr std::string_view utf8 = "utf-8";
+    s.utf8 = s.utf8 && e.size() == utf8.size() &&
+             std::equal(e.begin(), e.end(), utf8.begin(), [](char a, char b) { return (a | 0x20) == b; });
+}
 
 // A workbook part never needs a document type declaration; refusing it outright rules
 // out entity expansion attacks and any reference to outside files.
@@ -203,47 +327,252 @@ int XMLCALL onExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const
     return XML_STATUS_ERROR; // never fetched
 }
 
+using ParserPtr = std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)>;
+
+ParserPtr newParser(ParseState& state) {
+    ParserPtr parser(XML_ParserCreateNS(nullptr, '|'), &XML_ParserFree);
+    if (!parser) throw std::bad_alloc();
+    XML_Parser p = parser.get();
+    state.parser = p;
+    XML_SetUserData(p, &state);
+    XML_SetElementHandler(p, onStart, onEnd);
+    XML_SetCharacterDataHandler(p, onCharacters);
+    XML_SetProcessingInstructionHandler(p, onOther);
+    XML_SetCommentHandler(p, onComment);
+    XML_SetXmlDeclHandler(p, onXmlDecl);
+    XML_SetStartDoctypeDeclHandler(p, onDoctype);
+    XML_SetEntityDeclHandler(p, onEntityDecl);
+    XML_SetExternalEntityRefHandler(p, onExternalEntity);
+    XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
+    return parser;
+}
+
+// Finds the end of skipped content in the raw bytes without parsing it. Outside markup
+// a '<' always starts a tag, comment, CDATA section or processing instruction (XML
+// allows no bare '<' in text or attribute values), so text is passed over with memchr;
+// comments, CDATA and processing instructions are passed over to their closing
+// delimiter, so markup-like text inside them is not mistaken for tags; start tags are
+// read quote by quote, because a '>' or "/>" may stand in an attribute value. Every end
+// tag must name the element it closes, as in any XML, so the skipped content cannot
+// end early or late without the file being refused.
+class Skipper {
+public:
+    enum class Result { More, Closed, Invalid, Mismatch, TooDeep };
+
+    std::string buf; // unscanned bytes from `pos` on
+    std::size_t pos = 0;
+
+    void open(std::string_view name) {
+        starts_.push_back(names_.size());
+        names_.append(name);
+    }
+    std::size_t depth() const { return starts_.size(); }
+    // Drops the scanned bytes before `pos`.
+    void compact() {
+        buf.erase(0, pos);
+        resume_ = resume_ > pos ? resume_ - pos : 0;
+        pos = 0;
+    }
+
+    Result scan(std::size_t outerDepth) {
+        const std::string_view view(buf);
+        const std::size_t n = view.size();
+        while (!starts_.empty()) {
+            if (resume_ <= pos) { // between constructs
+                const void* lt = std::memchr(view.data() + pos, '<', n - pos);
+                if (!lt) {
+                    pos = resume_ = n;
+                    return Result::More;
+                }
+                pos = static_cast<std::size_t>(static_cast<const char*>(lt) - view.data());
+                resume_ = pos + 1;
+                quote_ = 0;
+            }
+            if (n - pos < 2) return Result::More;
+            const char kind = view[pos + 1];
+            if (kind == '!' || kind == '?') {
+                const std::string_view head = view.substr(pos, 9);
+                std::string_view close;
+                std::size_t body = 0;
+                if (kind == '?') {
+                    close = "?>";
+                    body = pos + 2;
+                } else if (head.starts_with("<!--")) {
+                    close = "-->";
+                    body = pos + 4;
+                } else if (head.starts_with("<![CDATA[")) {
+                    close = "]]>";
+                    body = pos + 9;
+                } else if (std::string_view("<!--").starts_with(head) || std::string_view("<![CDATA[").starts_with(head)) {
+                    return Result::More;
+                } else {
+                    return Result::Invalid;
+                }
+                const std::size_t from = std::max(resume_, body);
+                const std::size_t at = view.find(close, from);
+                if (at == std::string_view::npos) {
+                    resume_ = std::max(from, n - std::min(n, close.size() - 1));
+                    return Result::More;
+                }
+                pos = resume_ = at + close.size();
+            } else if (kind == '/') {
+                const std::size_t gt = view.find('>', std::max(resume_, pos + 2));
+                if (gt == std::string_view::npos) {
+                    resume_ = n;
+                    return Result::More;
+                }
+                std::string_view name = view.substr(pos + 2, gt - pos - 2);
+                while (!name.empty() && isSpace(name.back())) name.remove_suffix(1);
+                if (name.empty()) return Result::Invalid;
+                for (const char c : name)
+                    if (isSpace(c) || c == '<') return Result::Invalid;
+                if (name != std::string_view(names_).substr(starts_.back())) return Result::Mismatch;
+                names_.resize(starts_.back());
+                starts_.pop_back();
+                pos = resume_ = gt + 1;
+            } else {
+                std::size_t i = std::max(resume_, pos + 1);
+                char q = quote_;
+                for (; i < n; ++i) {
+                    const char c = view[i];
+                    if (c == '<') return Result::Invalid;
+                    if (q) {
+                        if (c == q) q = 0;
+                    } else if (c == '"' || c == '\'') {
+                        q = c;
+                    } else if (c == '>') {
+                        break;
+                    }
+                }
+                if (i == n) {
+                    resume_ = n;
+                    quote_ = q;
+                    return Result::More;
+                }
+                const std::string_view name = tagName(view.substr(pos, i + 1 - pos));
+                if (name.empty()) return Result::Invalid;
+                if (view[i - 1] != '/') {
+                    if (outerDepth + depth() + 1 > static_cast<std::size_t>(kMaxDepth)) return Result::TooDeep;
+                    open(name);
+                }
+                pos = resume_ = i + 1;
+                quote_ = 0;
+            }
+        }
+        return Result::Closed;
+    }
+
+private:
+    std::string names_;               // the open names, one after another
+    std::vector<std::size_t> starts_; // where each begins in names_
+    std::size_t resume_ = 0;          // where the construct at pos is read on; <= pos between constructs
+    char quote_ = 0;                  // the quote open at resume_ in a start tag
+};
+
+bool looksLikeUtf8(const char* bytes, std::size_t n) {
+    // UTF-16 and UTF-32 start with a byte order mark or a zero byte next to '<'.
+    if (n < 2) return false;
+    const auto b0 = static_cast<unsigned char>(bytes[0]), b1 = static_cast<unsigned char>(bytes[1]);
+    return b0 != 0 && b1 != 0 && b0 != 0xFE && b0 != 0xFF;
+}
+
 } // namespace
 
 void parsePart(Archive& archive, std::string_view part, std::uint64_t limit, XmlHandler& handler) {
     const auto index = archive.find(part);
     if (!index) damaged(archive.name(), "нет части " + std::string(part));
 
-    std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreateNS(nullptr, '|'),
-                                                                         &XML_ParserFree);
-    if (!parser) throw std::bad_alloc();
-    ParseState state{parser.get(), handler, 0, {}, 0};
-    XML_Parser p = parser.get();
-    XML_SetUserData(p, &state);
-    XML_SetElementHandler(p, onStart, onEnd);
-    XML_SetCharacterDataHandler(p, onCharacters);
-    XML_SetProcessingInstructionHandler(p, onOther);
-    XML_SetCommentHandler(p, onComment);
-    XML_SetStartDoctypeDeclHandler(p, onDoctype);
-    XML_SetEntityDeclHandler(p, onEntityDecl);
-    XML_SetExternalEntityRefHandler(p, onExternalEntity);
-    XML_SetParamEntityParsing(p, XML_PARAM_ENTITY_PARSING_NEVER);
+    ParseState state(handler);
+    ParserPtr parser = newParser(state);
 
     Part stream(archive, *index, part, limit);
     const std::string where = "часть " + std::string(part);
+    const auto notXml = [&](std::uint64_t line, XML_Error code) {
+        damaged(archive.name(), where + " не является правильным XML (строка " + std::to_string(line) + ", ошибка «" +
+                                    XML_ErrorString(code) + "»)");
+    };
+    const auto tooLong = [&] { damaged(archive.name(), where + ": слишком длинный тег, комментарий или текст без разметки"); };
+
+    // Skips to the end of the element the handler gave up, then starts a new parser
+    // there with the kept ancestors re-opened; returns the bytes to feed it next.
+    const auto skip = [&]() -> std::string {
+        Skipper skipper;
+        for (const std::string& name : state.skipOpen) skipper.open(name);
+        skipper.buf = std::move(state.skipRest);
+        LineCounter lines;
+        lines.line = state.skipLine;
+        const std::size_t outer = static_cast<std::size_t>(state.skipTo - 1);
+        state.skipTo = 0;
+        for (;;) {
+            const Skipper::Result result = skipper.scan(outer);
+            if (result == Skipper::Result::Closed) break;
+            lines.count(std::string_view(skipper.buf).substr(0, skipper.pos));
+            skipper.compact();
+            if (result == Skipper::Result::TooDeep)
+                damaged(archive.name(), where + ": элементы вложены глубже " + std::to_string(kMaxDepth) + " уровней");
+            if (result == Skipper::Result::Invalid) notXml(lines.line, XML_ERROR_INVALID_TOKEN);
+            if (result == Skipper::Result::Mismatch) notXml(lines.line, XML_ERROR_TAG_MISMATCH);
+            if (skipper.buf.size() > kMaxPendingBytes) tooLong();
+            const std::size_t had = skipper.buf.size();
+            skipper.buf.resize(had + kChunk);
+            const std::size_t n = stream.read(skipper.buf.data() + had, kChunk);
+            skipper.buf.resize(had + n);
+            if (n == 0) notXml(lines.line, had > 0 ? XML_ERROR_UNCLOSED_TOKEN : XML_ERROR_NO_ELEMENTS);
+        }
+        lines.count(std::string_view(skipper.buf).substr(0, skipper.pos));
+
+        std::string ancestors;
+        for (std::size_t d = 0; d < outer; ++d) ancestors += state.openTags[d];
+        std::replace_if(ancestors.begin(), ancestors.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+        parser = newParser(state);
+        state.depth = 0;
+        state.quietFrom = 0;
+        state.priming = true;
+        const XML_Status primed = XML_Parse(state.parser, ancestors.data(), static_cast<int>(ancestors.size()), XML_FALSE);
+        state.priming = false;
+        if (primed != XML_STATUS_OK || state.depth != static_cast<int>(outer) || !state.refused.empty())
+            notXml(lines.line, XML_GetErrorCode(state.parser));
+        state.lineBase = lines.line;
+        state.lastEvent = ancestors.size();
+        return skipper.buf.substr(skipper.pos);
+    };
+
     std::uint64_t fed = 0;
-    constexpr int kChunk = 65536;
+    bool started = false;
+    std::string carry; // bytes read past a skip, fed before reading on
     for (;;) {
-        void* buf = XML_GetBuffer(p, kChunk);
-        if (!buf) throw std::bad_alloc();
-        const std::size_t n = stream.read(static_cast<char*>(buf), kChunk);
-        fed += n;
-        const XML_Status status = XML_ParseBuffer(p, static_cast<int>(n), n == 0);
+        XML_Parser p = state.parser;
+        std::size_t n = 0;
+        XML_Status status;
+        if (!carry.empty()) {
+            const std::string bytes = std::move(carry);
+            carry.clear();
+            n = bytes.size();
+            fed = state.lastEvent + n;
+            status = XML_Parse(p, bytes.data(), static_cast<int>(n), XML_FALSE);
+        } else {
+            void* buf = XML_GetBuffer(p, kChunk);
+            if (!buf) throw std::bad_alloc();
+            n = stream.read(static_cast<char*>(buf), kChunk);
+            if (!started && n > 0) {
+                state.utf8 = looksLikeUtf8(static_cast<const char*>(buf), n);
+                started = true;
+            }
+            fed += n;
+            status = XML_ParseBuffer(p, static_cast<int>(n), n == 0);
+        }
         if (!state.refused.empty()) damaged(archive.name(), where + ": " + state.refused);
         if (!handler.fault.empty()) damaged(archive.name(), where + ": " + handler.fault);
         if (handler.done) return;
+        if (state.skipTo > 0) {
+            carry = skip();
+            fed = state.lastEvent;
+            continue;
+        }
         if (status != XML_STATUS_OK)
-            damaged(archive.name(), where + " не является правильным XML (строка " +
-                                        std::to_string(XML_GetCurrentLineNumber(p)) + ", ошибка «" +
-                                        XML_ErrorString(XML_GetErrorCode(p)) + "»)");
+            notXml(state.lineBase + XML_GetCurrentLineNumber(p) - 1, XML_GetErrorCode(p));
         if (n == 0) return;
-        if (fed - state.lastEvent > kMaxPendingBytes)
-            damaged(archive.name(), where + ": слишком длинный тег, комментарий или текст без разметки");
+        if (fed - state.lastEvent > kMaxPendingBytes) tooLong();
     }
 }
 

@@ -90,6 +90,14 @@ public:
     bool done = false;
     // Set by a handler for a fault in the content; parsing then stops with this message.
     std::string fault;
+    // Depth of the element whose start is being reported (the root is 1).
+    int depth = 0;
+    // Set by startElement to the depth of an open element (the one just started or one
+    // of its ancestors) whose remaining content the handler does not need: no events
+    // arrive for it, not even its end, and parsing carries on after its end tag.
+    // Skipped content is only scanned for its markup (see parsePart), which is much
+    // cheaper than parsing it.
+    int skipDepth = 0;
 };
 
 // The value of attribute `local` in namespace `ns` ("" for none), or nullptr.
@@ -97,6 +105,8 @@ const char* attribute(const XML_Char** attributes, std::string_view ns, std::str
 
 // Parses part `part` of `archive` with `handler`. A DOCTYPE (and with it any entity)
 // is refused, external entities are never fetched, and depth and token size are bounded.
+// Content the handler skips is checked only for balanced, matching tags (and the same
+// depth and token bounds); its attributes, text and references are not looked at.
 void parsePart(Archive& archive, std::string_view part, std::uint64_t limit, XmlHandler& handler);
 
 // Appends `piece` to `text`, failing on the workbook when it grows past kMaxTextBytes.

@@ -139,7 +139,12 @@ void FormView::build() {
         widgets_.insert(&c, w);
         controls_.insert(w, &c);
     }
+    // The focus goes where the form says once every control shows its state, not
+    // once per control.
+    building_ = true;
     for (int i = 0; i < form_->componentCount(); ++i) applyControl(form_->component(i));
+    building_ = false;
+    syncFocus();
 }
 
 void FormView::releaseQtFocusWithin(QWidget* widget) {
@@ -153,7 +158,8 @@ void FormView::applyControl(const ui::Control& c) {
     QWidget* w = widgets_.value(&c);
     if (!w) return;
     const QFont font = toQFont(c.font());
-    w->setFont(font);
+    // Setting an equal font again still resolves it and notifies the widget's children.
+    if (!w->testAttribute(Qt::WA_SetFont) || w->font() != font) w->setFont(font);
     QPalette pal = w->palette();
     setLiveColor(pal, textRole(c.kind()), toQColor(c.font().color));
 
@@ -223,13 +229,15 @@ void FormView::applyControl(const ui::Control& c) {
         static_cast<QGroupBox*>(w)->setTitle(toQString(c.caption()));
         break;
     }
-    w->setPalette(pal);
+    if (!w->testAttribute(Qt::WA_SetPalette) || w->palette() != pal ||
+        w->palette().resolveMask() != pal.resolveMask())
+        w->setPalette(pal);
     w->setGeometry(c.left(), c.top(), size.width(), size.height());
 
     if (!c.enabled() || !c.visible()) releaseQtFocusWithin(w);
     w->setEnabled(c.enabled());
     w->setHidden(!c.visible());
-    syncFocus();
+    if (!building_) syncFocus();
 }
 
 bool FormView::isDialogFrame() const {

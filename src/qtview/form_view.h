@@ -74,6 +74,7 @@ private:
     QHash<const ui::Control*, QWidget*> widgets_;
     QHash<const QObject*, ui::Control*> controls_;
     bool shown_ = false;
+    bool building_ = false; // while build() applies every control
     // Where the window was last put; the user may move it, so it is placed again
     // only when the form's own position, size or frame changes.
     struct Placement {

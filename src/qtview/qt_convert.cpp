@@ -1,7 +1,12 @@
 #include "qt_convert.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QHash>
 #include <QPalette>
+
+#include <map>
+#include <tuple>
 
 namespace kliche::qtview {
 
@@ -84,6 +89,61 @@ QColor schemeColor(unsigned index) {
     }
 }
 
+QFont makeFont(const QString& family, const ui::Font& font) {
+    QFont f(family);
+    // A positive height counts the cell with its internal leading; the pixel size
+    // is the nearest Qt has for either sign.
+    const int pixels = font.height < 0 ? -font.height : font.height;
+    if (pixels > 0) f.setPixelSize(pixels);
+    f.setBold(font.bold);
+    f.setItalic(font.italic);
+    return f;
+}
+
+// The fonts the designs ask for, kept for the application's lifetime: the windows
+// use a handful of distinct fonts over dozens of controls and dialogs.
+using FontKey = std::tuple<std::u16string, int, bool, bool>;
+
+struct FontCache {
+    // A family the font database lacks is matched again, through fontconfig's
+    // substitution and Qt's whole fallback search, for every distinct size and
+    // style; asking for the family it resolves to gives the same face directly.
+    QHash<QString, QString> families;
+    std::map<FontKey, QFont> fonts;
+
+    QString family(const QFont& requested) {
+        const QString name = requested.family();
+        if (const auto it = families.constFind(name); it != families.constEnd()) return *it;
+        // Asked of the font about to be used: an installed family answers with its
+        // own name, a missing one with its substitute, whose face the resolved font
+        // then finds loaded in Qt's font cache.
+        QString resolved = name;
+        if (!name.isEmpty()) {
+            const QString substitute = QFontInfo(requested).family();
+            if (!substitute.isEmpty()) resolved = substitute;
+        }
+        families.insert(name, resolved);
+        return resolved;
+    }
+};
+
+FontCache* theFontCache = nullptr;
+
+// Dropped with the application object: its fonts hold engines of the application's
+// font database, and another application object may see other fonts installed.
+void dropFontCache() {
+    delete theFontCache;
+    theFontCache = nullptr;
+}
+
+FontCache& fontCache() {
+    if (!theFontCache) {
+        theFontCache = new FontCache;
+        qAddPostRoutine(dropFontCache);
+    }
+    return *theFontCache;
+}
+
 } // namespace
 
 QColor toQColor(ui::Color color) {
@@ -93,13 +153,13 @@ QColor toQColor(ui::Color color) {
 }
 
 QFont toQFont(const ui::Font& font) {
-    QFont f(toQString(font.name));
-    // A positive height counts the cell with its internal leading; the pixel size
-    // is the nearest Qt has for either sign.
-    const int pixels = font.height < 0 ? -font.height : font.height;
-    if (pixels > 0) f.setPixelSize(pixels);
-    f.setBold(font.bold);
-    f.setItalic(font.italic);
+    FontCache& cache = fontCache();
+    const FontKey key{font.name, font.height, font.bold, font.italic};
+    if (const auto it = cache.fonts.find(key); it != cache.fonts.end()) return it->second;
+    QFont f = makeFont(toQString(font.name), font);
+    const QString family = cache.family(f);
+    if (family != f.family()) f = makeFont(family, font);
+    cache.fonts.emplace(key, f);
     return f;
 }
 

@@ -120,6 +120,7 @@ const char* const kRealWorkbooks[] = {
     "raw_kinds.xlsm", // assembled part by part
     "ods_kinds.ods",  // OpenDocument
     "ods_first_table.ods",
+    "ods_after_tricky_table.ods",
 };
 
 fs::path realWorkbook(std::string_view name) { return name == "sample" ? kSample : kFixtures / name; }
@@ -196,6 +197,53 @@ INSTANTIATE_TEST_SUITE_P(RealWorkbooks, TruncatedCopy, ::testing::ValuesIn(kReal
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
 });
+
+// ---- tables passed over -------------------------------------------------------------
+
+std::string refusal(std::string_view bytes) {
+    try {
+        readPriceCellsFromMemory(bytes, "Price");
+    } catch (const PriceError& e) {
+        return e.what();
+    }
+    return "read without error";
+}
+
+// The tables before the active one are only scanned for their end, but a wrong end tag
+// there is still found: the file is no XML, and guessing the end would read a wrong table.
+TEST(TablePassedOver, AnEndTagNotMatchingItsStartIsRefused) {
+    EXPECT_EQ(refusal(readFile(kFixtures / "ods_skipped_mismatch.ods")),
+              "Книга цен Price повреждена: часть content.xml не является правильным XML (строка 1, ошибка «mismatched tag»).");
+}
+
+// After a table passed over, a fault in the active table is reported on its own line,
+// counted through the lines (LF, CR LF and CR) of the table passed over.
+TEST(TablePassedOver, LinesAreCountedThroughIt) {
+    Parts parts = unzip(readFile(kFixtures / "ods_after_tricky_table.ods"));
+    std::size_t line = 0;
+    for (auto& [name, content] : parts) {
+        if (name != "content.xml") continue;
+        std::string lined;
+        for (const char c : content) {
+            if (c == '<' && !lined.empty()) { // not before the XML declaration
+                const std::size_t kind = lined.size() % 3;
+                lined += kind == 0 ? "\n" : kind == 1 ? "\r\n" : "\r";
+            }
+            lined += c;
+        }
+        const std::size_t active = lined.find("table:name=\"Цены\"");
+        ASSERT_NE(active, std::string::npos);
+        const std::size_t at = lined.find("<text:p>", active) + 8;
+        lined.insert(at, "&nope;");
+        line = 1;
+        for (std::size_t i = 0; i < at; ++i)
+            if (lined[i] == '\r' || (lined[i] == '\n' && (i == 0 || lined[i - 1] != '\r'))) ++line;
+        ASSERT_GT(line, 20u);
+        content = lined;
+    }
+    EXPECT_EQ(refusal(zipBytes(parts)), "Книга цен Price повреждена: часть content.xml не является правильным XML (строка " +
+                                            std::to_string(line) + ", ошибка «undefined entity»).");
+}
 
 // ---- memory -------------------------------------------------------------------------
 

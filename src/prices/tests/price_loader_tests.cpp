@@ -133,7 +133,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "raw_kinds.xlsm",             // formula results of each kind, ISO date, rich inline text
                       "raw_broken_after_table.xlsx", // not well-formed after row 19: never parsed
                       "ods_kinds.ods",              // typed ods values, active table in the middle
-                      "ods_first_table.ods"),       // no settings: first table; broken after it
+                      "ods_first_table.ods",        // no settings: first table; broken after it
+                      "ods_after_tricky_table.ods", // passed over: a table with end-tag look-alikes, own prefix
+                      "ods_missing_active.ods"),    // named active table missing: the first stands in
     [](const auto& info) {
         std::string name = info.param;
         for (char& c : name)
