@@ -4,6 +4,7 @@
 // PriceError, and stay within a bounded amount of memory whatever it is fed.
 
 #include <price_loader.h>
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -21,39 +22,11 @@
 namespace {
 
 using namespace kliche;
+using namespace kliche::testfiles;
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = KLICHE_PRICE_FIXTURES;
 const fs::path kSample = KLICHE_SAMPLE_PRICE;
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/kliche-hostile-XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 using Parts = std::vector<std::pair<std::string, std::string>>;
 

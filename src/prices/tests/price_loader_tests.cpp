@@ -2,6 +2,7 @@
 // and hostile files, and the rule that a failure keeps what was read before it.
 
 #include <price_loader.h>
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -13,40 +14,10 @@
 namespace {
 
 using namespace kliche;
+using namespace kliche::testfiles;
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = KLICHE_PRICE_FIXTURES;
-
-class TempDir {
-public:
-    TempDir() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("kliche-prices-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-void writeFile(const fs::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The kinds table every fixture writer stores (see tests/fixtures), read with a comma
 // as the decimal separator.

@@ -6,6 +6,7 @@
 
 #include "convert.h"
 #include "price_loader.h"
+#include "test_files.h"
 
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -24,17 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeBytes(const fs::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using testfiles::readFile;
+using testfiles::writeFile;
 
 // ---- workbooks ----------------------------------------------------------------------
 
@@ -221,12 +213,12 @@ std::vector<BadWorkbook> badWorkbooks() {
         };
     };
     auto bytes = [](std::string content) {
-        return [content](const fs::path& price, const PriceList&) { writeBytes(price, content); };
+        return [content](const fs::path& price, const PriceList&) { writeFile(price, content); };
     };
     auto realThen = [](std::function<std::string(std::string)> damage) {
         return [damage](const fs::path& price, const PriceList& shop) {
             writeRealWorkbook(price, shop);
-            writeBytes(price, damage(readBytes(price)));
+            writeFile(price, damage(readFile(price)));
         };
     };
     return {
