@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 const fs::path kFixtures = KLICHE_PRICE_FIXTURES;
 const fs::path kSample = KLICHE_SAMPLE_PRICE;
 
-using Parts = std::vector<std::pair<std::string, std::string>>;
-
 // The parts of a zip archive, in archive order.
 Parts unzip(const std::string& bytes) {
     zip_error_t error;
@@ -51,22 +49,6 @@ Parts unzip(const std::string& bytes) {
     }
     zip_discard(z);
     return parts;
-}
-
-std::string zipBytes(const Parts& parts) {
-    TempDir dir;
-    const fs::path file = dir.path() / "build.zip";
-    int error = 0;
-    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!z) throw std::runtime_error("zip_open");
-    for (const auto& [name, content] : parts) {
-        zip_source_t* s = zip_source_buffer(z, content.data(), content.size(), 0);
-        if (!s || zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) throw std::runtime_error("zip_file_add");
-        // "mimetype" of an ods is stored, as the format wants.
-        if (name == "mimetype") zip_set_file_compression(z, static_cast<zip_uint64_t>(parts.size() - 1), ZIP_CM_STORE, 0);
-    }
-    if (zip_close(z) != 0) throw std::runtime_error("zip_close");
-    return readFile(file);
 }
 
 bool sameCell(const CellValue& a, const CellValue& b) {

@@ -273,22 +273,6 @@ TEST(PriceLocation, AMissingWorkbookIsNamedWithItsFullPath) {
 
 // ---- damaged and hostile files ------------------------------------------------------
 
-using Parts = std::vector<std::pair<std::string, std::string>>;
-
-std::string zipBytes(const Parts& parts, const TempDir& dir) {
-    const fs::path file = dir.path() / "build.zip";
-    fs::remove(file);
-    int error = 0;
-    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    if (!z) throw std::runtime_error("zip_open");
-    for (const auto& [name, content] : parts) {
-        zip_source_t* s = zip_source_buffer(z, content.data(), content.size(), 0);
-        if (!s || zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8) < 0) throw std::runtime_error("zip_file_add");
-    }
-    if (zip_close(z) != 0) throw std::runtime_error("zip_close");
-    return readFile(file);
-}
-
 const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 const std::string kWorkbook = R"(<workbook xmlns=")" + kMain +
                               R"(" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
@@ -321,7 +305,7 @@ std::string withDeclaredSize(std::string zip, std::uint32_t size) {
 
 struct HostileCase {
     std::string name;
-    std::function<std::string(const TempDir&)> bytes;
+    std::function<std::string()> bytes;
     std::string expected; // a part of the message
 };
 
@@ -335,12 +319,12 @@ std::vector<HostileCase> hostileCases() {
                                R"(<!ENTITY lol3 "&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;">]>)"
                                "<workbook>&lol3;</workbook>";
     return {
-        {"empty file", [](const TempDir&) { return std::string(); }, "пуста (0 байт)"},
-        {"text file", [](const TempDir&) { return std::string("Цены: гравировка 45 руб/см2\n"); },
+        {"empty file", [] { return std::string(); }, "пуста (0 байт)"},
+        {"text file", [] { return std::string("Цены: гравировка 45 руб/см2\n"); },
          "не является книгой Excel (.xlsx, .xlsm) или OpenDocument (.ods)"},
-        {"truncated zip", [=](const TempDir&) { return kinds.substr(0, kinds.size() / 2); }, "повреждена"},
+        {"truncated zip", [=] { return kinds.substr(0, kinds.size() / 2); }, "повреждена"},
         {"corrupt central directory",
-         [=](const TempDir&) {
+         [=] {
              std::string z = kinds;
              const auto cd = z.find("PK\x01\x02");
              for (std::size_t k = cd; k < cd + 40; ++k) z[k] = '\x5A';
@@ -348,90 +332,88 @@ std::vector<HostileCase> hostileCases() {
          },
          "повреждена"},
         {"no workbook.xml",
-         [](const TempDir& d) {
-             return zipBytes({{"[Content_Types].xml", "<Types/>"}, {"xl/_rels/workbook.xml.rels", rels()}}, d);
+         [] {
+             return zipBytes({{"[Content_Types].xml", "<Types/>"}, {"xl/_rels/workbook.xml.rels", rels()}});
          },
          "повреждена: нет части xl/workbook.xml"},
         {"another kind of zip",
-         [](const TempDir& d) { return zipBytes({{"word/document.xml", "<w:document/>"}}, d); },
+         [] { return zipBytes({{"word/document.xml", "<w:document/>"}}); },
          "не является книгой Excel"},
         {"another OpenDocument",
-         [](const TempDir& d) {
-             return zipBytes({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<x/>"}}, d);
+         [] {
+             return zipBytes({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<x/>"}});
          },
          "это другой документ OpenDocument"},
         {"malformed sheet XML",
-         [](const TempDir& d) { return zipBytes(xlsx(sheet(R"(<row r="2"><c r="M2"><v>30</v></row>)")), d); },
+         [] { return zipBytes(xlsx(sheet(R"(<row r="2"><c r="M2"><v>30</v></row>)"))); },
          "часть xl/worksheets/sheet1.xml не является правильным XML"},
         {"huge declared size",
-         [](const TempDir& d) { return withDeclaredSize(zipBytes(xlsx(sheet("")), d), 0xFFFFFF00u); },
+         [] { return withDeclaredSize(zipBytes(xlsx(sheet(""))), 0xFFFFFF00u); },
          "отклонена: часть xl/workbook.xml распаковывается в 4096 МБ"},
         {"compression ratio of a bomb",
-         [](const TempDir& d) {
-             return zipBytes(xlsx(R"(<worksheet xmlns=")" + kMain + R"(">)" + std::string(64u << 20, ' ') + "</worksheet>"), d);
+         [] {
+             return zipBytes(xlsx(R"(<worksheet xmlns=")" + kMain + R"(">)" + std::string(64u << 20, ' ') + "</worksheet>"));
          },
          "так сжимаются только искусственные данные"},
         {"external entity (XXE)",
-         [](const TempDir& d) {
+         [] {
              return zipBytes(xlsx(R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY x SYSTEM "file:///etc/passwd">]>)"
                                   R"(<worksheet xmlns=")" + kMain +
-                                  R"("><sheetData><row r="2"><c r="M2" t="inlineStr"><is><t>&x;</t></is></c></row></sheetData></worksheet>)"),
-                             d);
+                                  R"("><sheetData><row r="2"><c r="M2" t="inlineStr"><is><t>&x;</t></is></c></row></sheetData></worksheet>)"));
          },
          "объявление DTD (DOCTYPE) недопустимо"},
-        {"billion laughs", [=](const TempDir& d) { return zipBytes(xlsx(sheet(""), laughs), d); },
+        {"billion laughs", [=] { return zipBytes(xlsx(sheet(""), laughs)); },
          "часть xl/workbook.xml: объявление DTD (DOCTYPE) недопустимо"},
         {"deep nesting",
-         [](const TempDir& d) {
+         [] {
              std::string deep;
              for (int i = 0; i < 100000; ++i) deep += "<x>";
-             return zipBytes(xlsx(sheet(deep)), d);
+             return zipBytes(xlsx(sheet(deep)));
          },
          "элементы вложены глубже"},
         {"endless inline text",
-         [](const TempDir& d) {
+         [] {
              std::mt19937 random(7);
              std::string text(3u << 20, 'a');
              for (char& c : text) c = static_cast<char>('a' + random() % 26);
-             return zipBytes(xlsx(sheet(R"(<row r="2"><c r="M2" t="inlineStr"><is><t>)" + text + "</t></is></c></row>")), d);
+             return zipBytes(xlsx(sheet(R"(<row r="2"><c r="M2" t="inlineStr"><is><t>)" + text + "</t></is></c></row>")));
          },
          "слишком длинный текст ячейки"},
         {"shared string beyond the table",
-         [](const TempDir& d) {
+         [] {
              Parts p = xlsx(sheet(R"(<row r="2"><c r="M2" t="s"><v>5</v></c></row>)"));
              p.push_back({"xl/sharedStrings.xml", "<sst xmlns=\"" + kMain + "\"><si><t>30</t></si></sst>"});
-             return zipBytes(p, d);
+             return zipBytes(p);
          },
          "нет общей строки номер 5"},
         {"active tab out of range",
-         [](const TempDir& d) {
+         [] {
              std::string book = kWorkbook;
              book.insert(book.find("<sheets>"), R"(<bookViews><workbookView activeTab="3"/></bookViews>)");
-             return zipBytes(xlsx(sheet(""), book), d);
+             return zipBytes(xlsx(sheet(""), book));
          },
          "активный лист номер 4 отсутствует"},
         {"active sheet is a chart",
-         [](const TempDir& d) {
+         [] {
              Parts p = xlsx(sheet(""));
              p[2].second = rels("chartsheet");
-             return zipBytes(p, d);
+             return zipBytes(p);
          },
          "активный лист не является листом с ячейками"},
-        {"legacy xls", [=](const TempDir&) { return ole2 + std::string(2000, '\0') + "Workbook"; },
+        {"legacy xls", [=] { return ole2 + std::string(2000, '\0') + "Workbook"; },
          "старом формате Excel 97–2003 (.xls)"},
         {"password-protected xlsx",
-         [=](const TempDir&) { return ole2 + std::string(3000, '\0') + encryptedName + std::string(100, '\0'); },
+         [=] { return ole2 + std::string(3000, '\0') + encryptedName + std::string(100, '\0'); },
          "защищена паролем"},
         {"password-protected ods",
-         [](const TempDir& d) {
+         [] {
              return zipBytes(
                  {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
                   {"META-INF/manifest.xml",
                    R"(<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0">)"
                    R"(<manifest:file-entry manifest:full-path="content.xml"><manifest:encryption-data/></manifest:file-entry>)"
                    "</manifest:manifest>"},
-                  {"content.xml", "\x93\x11 encrypted"}},
-                 d);
+                  {"content.xml", "\x93\x11 encrypted"}});
          },
          "защищена паролем"},
     };
@@ -441,8 +423,7 @@ TEST(HostileWorkbooks, EachIsRefusedWithAClearMessageNamingTheFile) {
     for (const auto& c : hostileCases()) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        writeFile(dir.path() / "Price", c.bytes(dir));
-        fs::remove(dir.path() / "build.zip");
+        writeFile(dir.path() / "Price", c.bytes());
         PriceList p;
         bool called = false;
         try {
@@ -466,7 +447,7 @@ TEST(Streaming, SharedStringsAreReadOnlyUpToTheLastOneNeeded) {
     // Anything after the second string is not even XML: it must never be parsed.
     p.push_back({"xl/sharedStrings.xml", "<sst xmlns=\"" + kMain +
                                              "\"><si><t>0</t></si><si><r><t>3</t></r><r><t>0</t></r></si><si><<<"});
-    writeFile(dir.path() / "Price", zipBytes(p, dir));
+    writeFile(dir.path() / "Price", zipBytes(p));
     PriceList prices;
     loadPrices(dir.path(), prices, u',', {});
     EXPECT_EQ(prices.SS, u"30");

@@ -8,6 +8,10 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include <zip.h>
 
 #include <unistd.h>
 
@@ -44,5 +48,33 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The parts of a zip archive as (name, content), in archive order.
+using Parts = std::vector<std::pair<std::string, std::string>>;
+
+// The bytes of a zip archive holding `parts`, written by libzip. An OpenDocument
+// "mimetype" part is stored uncompressed, as the format wants.
+inline std::string zipBytes(const Parts& parts) {
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "build.zip";
+    int error = 0;
+    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!z) throw std::runtime_error("zip_open failed");
+    for (const auto& [name, content] : parts) {
+        zip_source_t* s = zip_source_buffer(z, content.data(), content.size(), 0);
+        const zip_int64_t index = s ? zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (s) zip_source_free(s);
+            zip_discard(z);
+            throw std::runtime_error("zip_file_add failed");
+        }
+        if (name == "mimetype") zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+    }
+    if (zip_close(z) != 0) {
+        zip_discard(z);
+        throw std::runtime_error("zip_close failed");
+    }
+    return readFile(file);
+}
 
 } // namespace kliche::testfiles

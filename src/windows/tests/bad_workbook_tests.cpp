@@ -93,7 +93,8 @@ std::string sheetXml(const Cells& cells, const std::string& prolog = "") {
     return out + "</sheetData></worksheet>";
 }
 
-using Parts = std::vector<std::pair<std::string, std::string>>;
+using testfiles::Parts;
+using testfiles::zipBytes;
 
 const std::string kWorkbookXml =
     R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")"
@@ -118,19 +119,7 @@ Parts without(Parts parts, const std::string& name) {
     return parts;
 }
 
-void writeZip(const fs::path& file, const Parts& parts) {
-    int error = 0;
-    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [name, content] : parts) {
-        zip_source_t* s = zip_source_buffer(z, content.data(), content.size(), 0);
-        ASSERT_NE(s, nullptr);
-        const zip_int64_t index = zip_file_add(z, name.c_str(), s, ZIP_FL_ENC_UTF_8);
-        ASSERT_GE(index, 0);
-        if (name == "mimetype") zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
-    }
-    ASSERT_EQ(zip_close(z), 0);
-}
+void writeZip(const fs::path& file, const Parts& parts) { writeFile(file, zipBytes(parts)); }
 
 // An OpenDocument spreadsheet of the shop's prices, one row per sheet row, with the
 // cell `changed` replaced by the given table-cell element.
