@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libxlsxwriter-dev python3-openpyxl
-  xvfb xauth valgrind
+  xvfb xauth valgrind locales
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(hyperfine time)

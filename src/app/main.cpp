@@ -5,9 +5,9 @@
 #include "kalk_2.h"
 #include "price_loader.h"
 #include "qt_host.h"
+#include "user_locale.h"
 
 #include <QApplication>
-#include <QLocale>
 
 #include <filesystem>
 
@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
                                 host);
 
     kliche::Session session(app);
-    const QString point = QLocale::system().decimalPoint();
-    session.decimalSeparator = point.isEmpty() ? u'.' : point.at(0).unicode();
+    session.decimalSeparator = kliche::userDecimalSeparator();
     session.priceLoader = [&session](kliche::PriceList& prices, const std::function<void()>& sizeTextsRead) {
         kliche::loadPrices(std::filesystem::current_path(), prices, session.decimalSeparator, sizeTextsRead);
     };

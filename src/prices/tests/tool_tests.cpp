@@ -18,10 +18,12 @@ struct ToolRun {
     std::string output;
 };
 
-// The locale is fixed: the decimal separator comes from it.
+// The locale is fixed: the decimal separator comes from it. Locales other than C.UTF-8
+// come from the ones compiled for the tests.
 ToolRun runTool(const std::string& arguments, const std::string& locale = "C.UTF-8") {
-    const std::string command =
-        "LC_ALL=" + locale + " LANG=" + locale + " '" + std::string(KLICHE_PRICES_TOOL) + "' " + arguments + " 2>&1";
+    const std::string locpath = locale == "C.UTF-8" ? "" : "LOCPATH='" + std::string(KLICHE_TEST_LOCPATH) + "' ";
+    const std::string command = locpath + "LC_ALL=" + locale + " LANG=" + locale + " '" +
+                                std::string(KLICHE_PRICES_TOOL) + "' " + arguments + " 2>&1";
     ToolRun r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;

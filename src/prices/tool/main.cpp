@@ -10,8 +10,7 @@
 
 #include <convert.h>
 #include <price_loader.h>
-
-#include <QLocale>
+#include <user_locale.h>
 
 #include <charconv>
 #include <cstdio>
@@ -82,8 +81,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    const QString point = QLocale::system().decimalPoint();
-    const char16_t separator = point.isEmpty() ? u',' : static_cast<char16_t>(point.at(0).unicode());
+    const char16_t separator = userDecimalSeparator();
 
     std::filesystem::path file = fileArg ? std::filesystem::path(*fileArg) : std::filesystem::path(".");
     std::error_code ec;

@@ -1,0 +1,75 @@
+#include "user_locale.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Sets the locale variables of the process for one case and restores them afterwards.
+class LocaleEnvironment {
+public:
+    LocaleEnvironment() {
+        for (const char* name : names_) {
+            const char* value = std::getenv(name);
+            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    ~LocaleEnvironment() {
+        for (std::size_t i = 0; i < std::size(names_); ++i) {
+            if (saved_[i])
+                setenv(names_[i], saved_[i]->c_str(), 1);
+            else
+                unsetenv(names_[i]);
+        }
+    }
+    LocaleEnvironment(const LocaleEnvironment&) = delete;
+    LocaleEnvironment& operator=(const LocaleEnvironment&) = delete;
+
+    static void set(const char* name, const char* value) {
+        if (value) setenv(name, value, 1);
+    }
+
+private:
+    static constexpr const char* names_[] = {"LOCPATH", "LC_ALL", "LC_NUMERIC", "LANG"};
+    std::vector<std::optional<std::string>> saved_;
+};
+
+TEST(UserDecimalSeparator, FollowsTheLocaleThatTheEnvironmentNames) {
+    struct Row {
+        const char* lcAll;
+        const char* lcNumeric;
+        const char* lang;
+        char16_t separator;
+    };
+    const Row rows[] = {
+        {"ru_RU.UTF-8", nullptr, nullptr, u','},
+        {nullptr, nullptr, "ru_RU.UTF-8", u','},
+        {nullptr, "ru_RU.UTF-8", "C", u','},       // LC_NUMERIC before LANG
+        {"C", "ru_RU.UTF-8", "ru_RU.UTF-8", u'.'}, // LC_ALL before both
+        {"C.UTF-8", nullptr, nullptr, u'.'},
+        {nullptr, nullptr, nullptr, u'.'},
+        {"ps_AF.UTF-8", nullptr, nullptr, u'\u066B'}, // a separator of two UTF-8 bytes
+        // Named but not installed: the C library stays in the "C" locale.
+        {"xx_YY.UTF-8", nullptr, nullptr, u'.'},
+        {nullptr, nullptr, "ru_RU.KOI8-R", u'.'},
+    };
+    for (const Row& r : rows) {
+        const LocaleEnvironment env;
+        LocaleEnvironment::set("LOCPATH", KLICHE_TEST_LOCPATH);
+        LocaleEnvironment::set("LC_ALL", r.lcAll);
+        LocaleEnvironment::set("LC_NUMERIC", r.lcNumeric);
+        LocaleEnvironment::set("LANG", r.lang);
+        EXPECT_EQ(kliche::userDecimalSeparator(), r.separator)
+            << "LC_ALL=" << (r.lcAll ? r.lcAll : "")
+            << " LC_NUMERIC=" << (r.lcNumeric ? r.lcNumeric : "")
+            << " LANG=" << (r.lang ? r.lang : "");
+    }
+}
+
+} // namespace
