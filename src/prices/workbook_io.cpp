@@ -1,6 +1,7 @@
 #include "workbook_io.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -8,6 +9,10 @@
 #include <vector>
 
 #include <zip.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace kliche::workbook {
 
@@ -161,8 +166,11 @@ struct LineCounter {
     bool lastCR = false;
     void count(std::string_view bytes) {
         if (bytes.empty()) return;
-        if (bytes.find('\r') == std::string_view::npos) {
-            line += static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        if (!std::memchr(bytes.data(), '\r', bytes.size())) {
+            // memchr from break to break: a part is often one long line, or lines of
+            // some dozens of bytes, and either way this beats looking at every byte.
+            const char* const end = bytes.data() + bytes.size();
+            for (const char* p = bytes.data(); (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) ++line;
             if (lastCR && bytes.front() == '\n') --line;
             lastCR = false;
             return;
@@ -176,11 +184,57 @@ struct LineCounter {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Byte classes for scanning markup by hand: what ends a name, and what a start tag's
+// scan must stop at (a quote, the closing '>', or a '<' that may not stand there).
+enum ByteClass : unsigned char { Plain = 0, NameEnd = 1, TagStop = 2 };
+constexpr std::array<unsigned char, 256> kByteClass = [] {
+    std::array<unsigned char, 256> t{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r', '/'}) t[c] = NameEnd;
+    for (const unsigned char c : {'"', '\'', '<'}) t[c] = TagStop;
+    t[static_cast<unsigned char>('>')] = NameEnd | TagStop;
+    return t;
+}();
+unsigned char byteClass(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
+
+// The first quote, '<' or '>' from `p` on, or `end`. Start tags are most of the bytes
+// of a table passed over, so they are looked through sixteen bytes at a time.
+const char* findTagStop(const char* p, const char* end) {
+#ifdef __SSE2__
+    const __m128i dq = _mm_set1_epi8('"'), sq = _mm_set1_epi8('\''), lt = _mm_set1_epi8('<'),
+                  gt = _mm_set1_epi8('>');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, dq), _mm_cmpeq_epi8(v, sq)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)));
+        if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && !(byteClass(*p) & TagStop)) ++p;
+    return p;
+}
+
+// The first blank, '/' or '>' from `p` on, or `end`: where a tag's name ends.
+const char* findNameEnd(const char* p, const char* end) {
+#ifdef __SSE2__
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
+        const __m128i hit = _mm_or_si128(blank, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
+        if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p < end && !(byteClass(*p) & NameEnd)) ++p;
+    return p;
+}
+
 // The qualified name of a raw start tag ("<table:table ...>" → "table:table").
 std::string_view tagName(std::string_view tag) {
-    std::size_t end = 1;
-    while (end < tag.size() && !isSpace(tag[end]) && tag[end] != '/' && tag[end] != '>') ++end;
-    return tag.substr(1, end - 1);
+    if (tag.size() < 2) return {};
+    const char* const begin = tag.data() + 1;
+    return std::string_view(begin, static_cast<std::size_t>(findNameEnd(begin, tag.data() + tag.size()) - begin));
 }
 
 void split(const XML_Char* name, std::string_view& ns, std::string_view& local) {
@@ -416,6 +470,15 @@ public:
                 }
                 pos = resume_ = at + close.size();
             } else if (kind == '/') {
+                // Nearly always the end tag of the innermost open element, written plainly.
+                const std::string_view open = std::string_view(names_).substr(starts_.back());
+                if (n - pos > open.size() + 2 && view[pos + 2 + open.size()] == '>' &&
+                    view.substr(pos + 2, open.size()) == open) {
+                    names_.resize(starts_.back());
+                    starts_.pop_back();
+                    pos = resume_ = pos + open.size() + 3;
+                    continue;
+                }
                 const std::size_t gt = view.find('>', std::max(resume_, pos + 2));
                 if (gt == std::string_view::npos) {
                     resume_ = n;
@@ -434,14 +497,16 @@ public:
                 std::size_t i = std::max(resume_, pos + 1);
                 char q = quote_;
                 for (; i < n; ++i) {
+                    i = static_cast<std::size_t>(findTagStop(view.data() + i, view.data() + n) - view.data());
+                    if (i == n) break;
                     const char c = view[i];
                     if (c == '<') return Result::Invalid;
-                    if (q) {
+                    if (q) { // inside an attribute value only its own quote counts
                         if (c == q) q = 0;
-                    } else if (c == '"' || c == '\'') {
-                        q = c;
                     } else if (c == '>') {
                         break;
+                    } else {
+                        q = c;
                     }
                 }
                 if (i == n) {
