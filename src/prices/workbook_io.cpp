@@ -184,49 +184,20 @@ struct LineCounter {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// Byte classes for scanning markup by hand: what ends a name, and what a start tag's
-// scan must stop at (a quote, the closing '>', or a '<' that may not stand there).
-enum ByteClass : unsigned char { Plain = 0, NameEnd = 1, TagStop = 2 };
-constexpr std::array<unsigned char, 256> kByteClass = [] {
-    std::array<unsigned char, 256> t{};
-    for (const unsigned char c : {' ', '\t', '\n', '\r', '/'}) t[c] = NameEnd;
-    for (const unsigned char c : {'"', '\'', '<'}) t[c] = TagStop;
-    t[static_cast<unsigned char>('>')] = NameEnd | TagStop;
-    return t;
-}();
-unsigned char byteClass(char c) { return kByteClass[static_cast<unsigned char>(c)]; }
-
-// The first quote, '<' or '>' from `p` on, or `end`. Start tags are most of the bytes
-// of a table passed over, so they are looked through sixteen bytes at a time.
-const char* findTagStop(const char* p, const char* end) {
+// The first byte from `p` on that is one of `Cs`, or `end`. Start tags are most of the
+// bytes of a table passed over, so where it can this looks at sixteen bytes at a time.
+template <char... Cs>
+const char* findFirstOf(const char* p, const char* end) {
 #ifdef __SSE2__
-    const __m128i dq = _mm_set1_epi8('"'), sq = _mm_set1_epi8('\''), lt = _mm_set1_epi8('<'),
-                  gt = _mm_set1_epi8('>');
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, dq), _mm_cmpeq_epi8(v, sq)),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)));
+        __m128i hit = _mm_setzero_si128();
+        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(Cs)))), ...);
         if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
         p += 16;
     }
 #endif
-    while (p < end && !(byteClass(*p) & TagStop)) ++p;
-    return p;
-}
-
-// The first blank, '/' or '>' from `p` on, or `end`: where a tag's name ends.
-const char* findNameEnd(const char* p, const char* end) {
-#ifdef __SSE2__
-    while (end - p >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i blank = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
-                                           _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))));
-        const __m128i hit = _mm_or_si128(blank, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), _mm_cmpeq_epi8(v, _mm_set1_epi8('>'))));
-        if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
-        p += 16;
-    }
-#endif
-    while (p < end && !(byteClass(*p) & NameEnd)) ++p;
+    while (p < end && !((*p == Cs) || ...)) ++p;
     return p;
 }
 
@@ -234,7 +205,8 @@ const char* findNameEnd(const char* p, const char* end) {
 std::string_view tagName(std::string_view tag) {
     if (tag.size() < 2) return {};
     const char* const begin = tag.data() + 1;
-    return std::string_view(begin, static_cast<std::size_t>(findNameEnd(begin, tag.data() + tag.size()) - begin));
+    const char* const end = findFirstOf<' ', '\t', '\n', '\r', '/', '>'>(begin, tag.data() + tag.size());
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
 void split(const XML_Char* name, std::string_view& ns, std::string_view& local) {
@@ -474,8 +446,7 @@ public:
                 const std::string_view open = std::string_view(names_).substr(starts_.back());
                 if (n - pos > open.size() + 2 && view[pos + 2 + open.size()] == '>' &&
                     view.substr(pos + 2, open.size()) == open) {
-                    names_.resize(starts_.back());
-                    starts_.pop_back();
+                    closeInnermost();
                     pos = resume_ = pos + open.size() + 3;
                     continue;
                 }
@@ -490,14 +461,14 @@ public:
                 for (const char c : name)
                     if (isSpace(c) || c == '<') return Result::Invalid;
                 if (name != std::string_view(names_).substr(starts_.back())) return Result::Mismatch;
-                names_.resize(starts_.back());
-                starts_.pop_back();
+                closeInnermost();
                 pos = resume_ = gt + 1;
             } else {
                 std::size_t i = std::max(resume_, pos + 1);
                 char q = quote_;
                 for (; i < n; ++i) {
-                    i = static_cast<std::size_t>(findTagStop(view.data() + i, view.data() + n) - view.data());
+                    i = static_cast<std::size_t>(findFirstOf<'"', '\'', '<', '>'>(view.data() + i, view.data() + n) -
+                                                 view.data());
                     if (i == n) break;
                     const char c = view[i];
                     if (c == '<') return Result::Invalid;
@@ -528,6 +499,11 @@ public:
     }
 
 private:
+    void closeInnermost() {
+        names_.resize(starts_.back());
+        starts_.pop_back();
+    }
+
     std::string names_;               // the open names, one after another
     std::vector<std::size_t> starts_; // where each begins in names_
     std::size_t resume_ = 0;          // where the construct at pos is read on; <= pos between constructs
