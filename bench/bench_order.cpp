@@ -3,7 +3,7 @@
 // press "Рассчитать" and read the result label. Each iteration is a fresh start.
 
 #include <convert.h>
-#include <kalk_2.h>
+#include <order_window.h>
 #include <price_loader.h>
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // current directory. The program reads no command line of its own (Qt's standard
 // options, such as -platform, still apply) and always ends with status 0.
 
-#include "kalk_2.h"
+#include "order_window.h"
 #include "price_loader.h"
 #include "qt_host.h"
 #include "user_locale.h"

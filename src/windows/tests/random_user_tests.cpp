@@ -27,7 +27,7 @@
 
 #include "convert.h"
 #include "cost.h"
-#include "sizes.h"
+#include "size_text.h"
 
 #include <algorithm>
 #include <chrono>

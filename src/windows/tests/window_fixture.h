@@ -2,10 +2,10 @@
 // Drives the calculator's windows through the widget layer as a user would, and
 // reads back what the user would see.
 
-#include "kalk_2.h"
-#include "km.h"
-#include "oshibka.h"
-#include "otv.h"
+#include "order_window.h"
+#include "counter_matrix_dialog.h"
+#include "error_dialog.h"
+#include "hole_dialog.h"
 #include "test_host.h"
 
 #include <gtest/gtest.h>

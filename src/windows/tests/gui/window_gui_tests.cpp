@@ -4,9 +4,9 @@
 #include "qt_test_support.h"
 
 #include "form_view.h"
-#include "kalk_2.h"
-#include "km.h"
-#include "oshibka.h"
+#include "order_window.h"
+#include "counter_matrix_dialog.h"
+#include "error_dialog.h"
 #include "price_loader.h"
 #include "qt_host.h"
 

@@ -1,3 +1,4 @@
+// Unit Otv, class TForm3: the hole dialog.
 #pragma once
 // The hole dialog: asks how many holes to drill.
 

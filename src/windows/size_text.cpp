@@ -1,4 +1,5 @@
-#include "sizes.h"
+// Size texts to numbers, with StrToFloat's rules, for typed sizes and size limits.
+#include "size_text.h"
 
 #include "convert.h"
 

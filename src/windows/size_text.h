@@ -1,3 +1,4 @@
+// Size texts to numbers, with StrToFloat's rules, for typed sizes and size limits.
 #pragma once
 // Reading sizes and size limits as numbers.
 

@@ -1,3 +1,4 @@
+// Unit Oshibka, class TForm5: the error dialog.
 #pragma once
 // The error dialog: one message and an "OK" button. It also writes a small "Text"
 // into its own title bar whenever its frame turns active or inactive.

@@ -1,10 +1,11 @@
+// Unit Kalk_2, class TForm1: the option flow and Reset.
 // The option flow: each handler locks the choice just made, offers the next group
 // and sometimes ticks boxes on the user's behalf, which runs their handlers nested.
 // Every step is kept in its order; several results depend on it (see Reset).
 
-#include "kalk_2.h"
-#include "km.h"
-#include "otv.h"
+#include "order_window.h"
+#include "counter_matrix_dialog.h"
+#include "hole_dialog.h"
 
 namespace kliche {
 

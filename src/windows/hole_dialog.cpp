@@ -1,4 +1,5 @@
-#include "otv.h"
+// Unit Otv, class TForm3: the hole dialog.
+#include "hole_dialog.h"
 
 namespace kliche {
 

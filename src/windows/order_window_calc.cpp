@@ -1,10 +1,11 @@
+// Unit Kalk_2, class TForm1: the size checks and the price.
 // "Рассчитать": the size checks, then the price of the plate and the lock-out of
 // the remaining options.
 
 #include "cost.h"
-#include "kalk_2.h"
-#include "oshibka.h"
-#include "sizes.h"
+#include "order_window.h"
+#include "error_dialog.h"
+#include "size_text.h"
 
 namespace kliche {
 

@@ -1,6 +1,7 @@
+// Unit Kalk_2, class TForm1: the order window.
 // Creating and starting the order window.
 
-#include "kalk_2.h"
+#include "order_window.h"
 
 namespace kliche {
 

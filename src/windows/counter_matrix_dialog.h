@@ -1,3 +1,4 @@
+// Unit KM, class TForm2: the counter-matrix dialog.
 #pragma once
 // The counter-matrix dialog: asks how many counter-matrices a Congreve plate needs.
 

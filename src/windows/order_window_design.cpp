@@ -1,8 +1,9 @@
+// Unit Kalk_2, class TForm1: the order window's design.
 // The order window's design: every control in creation order with its start
 // properties. The calculation's lock-out walks the controls by their position in
 // this order, so the order of creation is part of the behaviour.
 
-#include "kalk_2.h"
+#include "order_window.h"
 
 namespace kliche {
 

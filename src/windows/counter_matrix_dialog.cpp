@@ -1,6 +1,7 @@
-#include "km.h"
+// Unit KM, class TForm2: the counter-matrix dialog.
+#include "counter_matrix_dialog.h"
 
-#include "kalk_2.h"
+#include "order_window.h"
 
 namespace kliche {
 

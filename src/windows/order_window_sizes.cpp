@@ -1,3 +1,4 @@
+// Unit Kalk_2, class TForm1: the size fields' key filters and exit checks.
 // The two size fields. The key filters admit a number of at most one decimal and
 // move the user on as soon as it is complete; the exit handlers lock a field when
 // the focus leaves it and throw back a text that is no number.
@@ -5,8 +6,8 @@
 // Sizes are typed with a comma, and the filter turns a period into one, so they are
 // read with the comma as decimal separator whatever the system's separator is.
 
-#include "kalk_2.h"
-#include "sizes.h"
+#include "order_window.h"
+#include "size_text.h"
 
 namespace kliche {
 

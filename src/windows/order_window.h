@@ -1,3 +1,4 @@
+// Unit Kalk_2, class TForm1: the order window.
 #pragma once
 // The order window. Input flows: the Qt view turns a click or keystroke into a call
 // on the widget layer; the layer moves the focus, toggles a box or inserts a
@@ -6,9 +7,9 @@
 // state; the view redraws what changed. The order in which a handler does its steps
 // is the behaviour: nested handlers run to completion inside each step.
 //
-// The handlers live in several files: kalk_2_design.cpp builds the controls,
-// kalk_2.cpp starts the window, kalk_2_options.cpp walks the options and resets
-// them, kalk_2_sizes.cpp filters the size fields, kalk_2_calc.cpp prices the plate.
+// The handlers live in several files: order_window_design.cpp builds the controls,
+// order_window.cpp starts the window, order_window_options.cpp walks the options and resets
+// them, order_window_sizes.cpp filters the size fields, order_window_calc.cpp prices the plate.
 
 #include "application.h"
 #include "price_list.h"

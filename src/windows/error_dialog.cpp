@@ -1,4 +1,5 @@
-#include "oshibka.h"
+// Unit Oshibka, class TForm5: the error dialog.
+#include "error_dialog.h"
 
 #include "count_dialog.h"
 
