@@ -59,7 +59,8 @@ PriceLoader fromSample() {
 }
 
 void type(ui::Form& form, std::u16string_view keys) {
-    for (const char16_t ch : keys) form.userChar(ch);
+    for (const char16_t ch : keys)
+        form.userChar(ch);
 }
 
 // One order from start to result; returns the result label's text.
@@ -73,7 +74,7 @@ std::u16string brassFoilOrder(BenchHost& host, const PriceLoader& loader) {
     f.userClick(*f.CheckBox6); // "Тиснение"
     type(f, u"5,0");           // the width; the filter moves on to the height by itself
     type(f, u"4,0");
-    f.userClick(*f.Button1);   // "Рассчитать"
+    f.userClick(*f.Button1); // "Рассчитать"
     return f.Label8->visible() ? f.Label8->caption() : std::u16string();
 }
 
@@ -82,9 +83,10 @@ void wholeOrder(benchmark::State& state, PriceLoader loader) {
     // One checked run first: a benchmark of an order that went wrong would mean nothing.
     const std::u16string shown = brassFoilOrder(host, loader);
     if (shown.empty() || !host.unexpected.empty()) {
-        state.SkipWithError(("the order did not reach its result" +
-                             (host.unexpected.empty() ? std::string() : ": " + host.unexpected.front()))
-                                .c_str());
+        state.SkipWithError(
+            ("the order did not reach its result" +
+             (host.unexpected.empty() ? std::string() : ": " + host.unexpected.front()))
+                .c_str());
         return;
     }
     for (auto _ : state) {

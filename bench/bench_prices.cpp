@@ -21,7 +21,8 @@ std::filesystem::path workbook(const std::string& name) {
 
 bool usable(benchmark::State& state, const std::filesystem::path& file) {
     if (std::filesystem::exists(file)) return true;
-    state.SkipWithError(("missing " + file.string() + " (build target kliche_bench_workbooks)").c_str());
+    state.SkipWithError(
+        ("missing " + file.string() + " (build target kliche_bench_workbooks)").c_str());
     return false;
 }
 
@@ -57,10 +58,12 @@ void loadPrices(benchmark::State& state, const std::filesystem::path& file) {
 
 } // namespace
 
-BENCHMARK_CAPTURE(readCells, sample_xlsx, std::filesystem::path(KLICHE_SAMPLE_PRICE))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(readCells, sample_xlsx, std::filesystem::path(KLICHE_SAMPLE_PRICE))
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(readCells, sample_ods, workbook("small.ods"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(readCells, big_xlsx, workbook("big.xlsx"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(readCells, big_ods, workbook("big.ods"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(loadPrices, sample_xlsx, std::filesystem::path(KLICHE_SAMPLE_PRICE))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(loadPrices, sample_xlsx, std::filesystem::path(KLICHE_SAMPLE_PRICE))
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(loadPrices, big_xlsx, workbook("big.xlsx"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(loadPrices, big_ods, workbook("big.ods"))->Unit(benchmark::kMillisecond);

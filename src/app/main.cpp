@@ -19,13 +19,15 @@
 int main(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     kliche::qtview::QtHost host;
-    kliche::ui::Application app(kliche::ui::Application::titleFromProgramPath(argc > 0 ? argv[0] : "kliche"),
-                                host);
+    kliche::ui::Application app(
+        kliche::ui::Application::titleFromProgramPath(argc > 0 ? argv[0] : "kliche"), host);
 
     kliche::Session session(app);
     session.decimalSeparator = kliche::userDecimalSeparator();
-    session.priceLoader = [&session](kliche::PriceList& prices, const std::function<void()>& sizeTextsRead) {
-        kliche::loadPrices(std::filesystem::current_path(), prices, session.decimalSeparator, sizeTextsRead);
+    session.priceLoader = [&session](kliche::PriceList& prices,
+                                     const std::function<void()>& sizeTextsRead) {
+        kliche::loadPrices(std::filesystem::current_path(), prices, session.decimalSeparator,
+                           sizeTextsRead);
     };
 
     kliche::startUp(session);

@@ -8,7 +8,9 @@ namespace kliche {
 
 namespace {
 
-bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
 
 int hexValue(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
@@ -22,7 +24,8 @@ int hexValue(char16_t c) {
 std::optional<long double> textToFloat(std::u16string_view text, char16_t decimalSeparator) {
     std::size_t i = 0;
     const std::size_t n = text.size();
-    while (i < n && text[i] == u' ') ++i;
+    while (i < n && text[i] == u' ')
+        ++i;
 
     std::string ascii; // a locale-free copy for from_chars
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
@@ -50,7 +53,8 @@ std::optional<long double> textToFloat(std::u16string_view text, char16_t decima
     if (i < n && (text[i] == u'E' || text[i] == u'e')) {
         ++i;
         exponent.push_back('e');
-        if (i < n && (text[i] == u'+' || text[i] == u'-')) exponent.push_back(static_cast<char>(text[i++]));
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            exponent.push_back(static_cast<char>(text[i++]));
         bool expDigit = false;
         while (i < n && isDigit(text[i])) {
             exponent.push_back(static_cast<char>(text[i++]));
@@ -58,7 +62,8 @@ std::optional<long double> textToFloat(std::u16string_view text, char16_t decima
         }
         if (!expDigit) return std::nullopt;
     }
-    while (i < n && text[i] == u' ') ++i;
+    while (i < n && text[i] == u' ')
+        ++i;
     if (i != n) return std::nullopt;
 
     if (!anyDigit) return 0.0L; // "," alone, as the platform reads it
@@ -82,7 +87,8 @@ std::optional<long double> textToFloat(std::u16string_view text, char16_t decima
 std::optional<std::int32_t> textToInt(std::u16string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();
-    while (i < n && text[i] == u' ') ++i;
+    while (i < n && text[i] == u' ')
+        ++i;
     bool negative = false;
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
         negative = text[i] == u'-';
@@ -124,7 +130,8 @@ std::u16string floatToText(long double value, char16_t decimalSeparator) {
     std::string digits;
     for (std::size_t k = 0; k < ePos; ++k)
         if (sci[k] != '.') digits.push_back(sci[k]);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
 
     std::u16string out;
     if (negative) out.push_back(u'-');

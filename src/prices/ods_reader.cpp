@@ -24,7 +24,8 @@ constexpr std::string_view kTable = "urn:oasis:names:tc:opendocument:xmlns:table
 constexpr std::string_view kText = "urn:oasis:names:tc:opendocument:xmlns:text:1.0";
 constexpr std::string_view kConfig = "urn:oasis:names:tc:opendocument:xmlns:config:1.0";
 constexpr std::string_view kManifest = "urn:oasis:names:tc:opendocument:xmlns:manifest:1.0";
-constexpr std::string_view kCalcExt = "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
+constexpr std::string_view kCalcExt =
+    "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 
 constexpr std::uint64_t kLastRow = 19;
 // Repeat counts are clamped far above any price cell so that sums cannot overflow.
@@ -55,7 +56,8 @@ struct ManifestHandler : XmlHandler {
 struct SettingsHandler : XmlHandler {
     bool inActiveTable = false;
     std::string activeTable;
-    void startElement(std::string_view ns, std::string_view local, const XML_Char** attributes) override {
+    void startElement(std::string_view ns, std::string_view local,
+                      const XML_Char** attributes) override {
         if (ns == kConfig && local == "config-item") {
             const char* name = attribute(attributes, kConfig, "name");
             inActiveTable = name && std::string_view(name) == "ActiveTable";
@@ -65,7 +67,8 @@ struct SettingsHandler : XmlHandler {
         if (ns == kConfig && local == "config-item" && inActiveTable) done = true;
     }
     void characters(std::string_view text) override {
-        if (inActiveTable && !appendBounded(activeTable, text)) fault = "слишком длинное имя активного листа";
+        if (inActiveTable && !appendBounded(activeTable, text))
+            fault = "слишком длинное имя активного листа";
     }
 };
 
@@ -78,8 +81,8 @@ struct ContentHandler : XmlHandler {
     bool foundNamed = false;
 
     // Where we are.
-    int tableDepth = 0;            // nesting of table:table (sub-tables in cells are skipped)
-    int tableElementDepth = 0;     // element depth of the outer table being read
+    int tableDepth = 0;                // nesting of table:table (sub-tables in cells are skipped)
+    int tableElementDepth = 0;         // element depth of the outer table being read
     PriceCellValues* target = nullptr; // the table being kept, or null while skipping
     std::uint64_t tableOrdinal = 0;
     std::uint64_t nextRow = 1, rowFirst = 0, rowLast = 0;
@@ -88,7 +91,7 @@ struct ContentHandler : XmlHandler {
 
     // The cell being read.
     bool inCell = false;
-    int cellDepth = 0;     // elements open inside the cell
+    int cellDepth = 0; // elements open inside the cell
     int annotationDepth = 0;
     int paragraphs = 0;
     std::uint64_t cellFirstColumn = 0, cellLastColumn = 0;
@@ -96,7 +99,8 @@ struct ContentHandler : XmlHandler {
     std::string text;
     bool textFromContent = false;
 
-    void startElement(std::string_view ns, std::string_view local, const XML_Char** attributes) override {
+    void startElement(std::string_view ns, std::string_view local,
+                      const XML_Char** attributes) override {
         if (inCell) {
             ++cellDepth;
             if (annotationDepth > 0 || (ns == kOffice && local == "annotation")) {
@@ -107,7 +111,9 @@ struct ContentHandler : XmlHandler {
             if (local == "p" || local == "h") {
                 if (paragraphs++ > 0) add("\n");
             } else if (local == "s") {
-                add(std::string(std::min<std::uint64_t>(repeatCount(attribute(attributes, kText, "c")), 1024), ' '));
+                add(std::string(
+                    std::min<std::uint64_t>(repeatCount(attribute(attributes, kText, "c")), 1024),
+                    ' '));
             } else if (local == "tab") {
                 add("\t");
             } else if (local == "line-break") {
@@ -129,7 +135,8 @@ struct ContentHandler : XmlHandler {
             // A table that is not kept is skipped whole; its end never arrives.
             if (!target) skipTable();
         } else if (tableDepth == 1 && target && local == "table-row") {
-            const std::uint64_t repeat = repeatCount(attribute(attributes, kTable, "number-rows-repeated"));
+            const std::uint64_t repeat =
+                repeatCount(attribute(attributes, kTable, "number-rows-repeated"));
             rowFirst = nextRow;
             rowLast = nextRow + repeat - 1;
             nextRow += repeat;
@@ -140,8 +147,10 @@ struct ContentHandler : XmlHandler {
                 // The first table, kept in case the named one is missing: its price rows are read.
                 if (!done) skipTable();
             }
-        } else if (tableDepth == 1 && target && inRow && (local == "table-cell" || local == "covered-table-cell")) {
-            const std::uint64_t repeat = repeatCount(attribute(attributes, kTable, "number-columns-repeated"));
+        } else if (tableDepth == 1 && target && inRow &&
+                   (local == "table-cell" || local == "covered-table-cell")) {
+            const std::uint64_t repeat =
+                repeatCount(attribute(attributes, kTable, "number-columns-repeated"));
             cellFirstColumn = nextColumn;
             cellLastColumn = nextColumn + repeat - 1;
             nextColumn += repeat;
@@ -184,14 +193,17 @@ struct ContentHandler : XmlHandler {
 
     void leaveTable() {
         // The active table is complete: nothing after it matters.
-        if (target == &named) done = true;
-        else if (target == &first && activeName.empty()) done = true;
+        if (target == &named)
+            done = true;
+        else if (target == &first && activeName.empty())
+            done = true;
         target = nullptr;
     }
 
     bool wanted() const {
         for (std::uint64_t r = rowFirst; r <= std::min(rowLast, kLastRow); ++r)
-            for (std::uint64_t c = cellFirstColumn; c <= std::min<std::uint64_t>(cellLastColumn, 14); ++c)
+            for (std::uint64_t c = cellFirstColumn;
+                 c <= std::min<std::uint64_t>(cellLastColumn, 14); ++c)
                 if (priceCellAt(r, c) >= 0) return true;
         return false;
     }
@@ -234,11 +246,15 @@ struct ContentHandler : XmlHandler {
             cell.number = (v == "true" || v == "1") ? 1 : 0;
         } else if (t == "string") {
             cell.kind = CellValue::Kind::Text;
-            if (const char* s = attribute(attributes, kOffice, "string-value")) cell.text = fromUtf8(s);
-            else textFromContent = true;
+            if (const char* s = attribute(attributes, kOffice, "string-value"))
+                cell.text = fromUtf8(s);
+            else
+                textFromContent = true;
         } else if (t.empty()) {
-            if (formula) cell.kind = CellValue::Kind::FormulaWithoutResult;
-            else textFromContent = true; // untyped: empty, or text some writers leave untyped
+            if (formula)
+                cell.kind = CellValue::Kind::FormulaWithoutResult;
+            else
+                textFromContent = true; // untyped: empty, or text some writers leave untyped
         } else {
             fault = "неизвестный тип значения в ячейке " + address();
         }
@@ -256,23 +272,28 @@ struct ContentHandler : XmlHandler {
 
     std::string address() const {
         for (std::uint64_t r = rowFirst; r <= std::min(rowLast, kLastRow); ++r)
-            for (std::uint64_t c = cellFirstColumn; c <= std::min<std::uint64_t>(cellLastColumn, 14); ++c)
-                if (const int i = priceCellAt(r, c); i >= 0) return std::string(priceCells()[static_cast<std::size_t>(i)].address);
+            for (std::uint64_t c = cellFirstColumn;
+                 c <= std::min<std::uint64_t>(cellLastColumn, 14); ++c)
+                if (const int i = priceCellAt(r, c); i >= 0)
+                    return std::string(priceCells()[static_cast<std::size_t>(i)].address);
         return {};
     }
 
     void finishCell() {
         inCell = false;
         if (textFromContent) {
-            if (cell.kind == CellValue::Kind::Error) cell.text = fromUtf8(text);
+            if (cell.kind == CellValue::Kind::Error)
+                cell.text = fromUtf8(text);
             else if (!text.empty()) {
                 cell.kind = CellValue::Kind::Text;
                 cell.text = fromUtf8(text);
             }
         }
         for (std::uint64_t r = rowFirst; r <= std::min(rowLast, kLastRow); ++r)
-            for (std::uint64_t c = cellFirstColumn; c <= std::min<std::uint64_t>(cellLastColumn, 14); ++c)
-                if (const int i = priceCellAt(r, c); i >= 0) (*target)[static_cast<std::size_t>(i)] = cell;
+            for (std::uint64_t c = cellFirstColumn;
+                 c <= std::min<std::uint64_t>(cellLastColumn, 14); ++c)
+                if (const int i = priceCellAt(r, c); i >= 0)
+                    (*target)[static_cast<std::size_t>(i)] = cell;
     }
 };
 
@@ -284,7 +305,8 @@ void readOds(Archive& archive, PriceCellValues& cells) {
         ManifestHandler manifest;
         parsePart(archive, "META-INF/manifest.xml", kSmallPartLimit, manifest);
         if (manifest.encrypted)
-            fail(file, "защищена паролем. Снимите пароль в программе электронных таблиц и сохраните книгу.");
+            fail(file, "защищена паролем. Снимите пароль в программе электронных таблиц и "
+                       "сохраните книгу.");
     }
     SettingsHandler settings;
     if (archive.find("settings.xml")) parsePart(archive, "settings.xml", kSmallPartLimit, settings);

@@ -18,8 +18,8 @@ namespace kliche {
 namespace {
 
 struct FieldTarget {
-    std::u16string PriceList::* text = nullptr;
-    long double PriceList::* number = nullptr;
+    std::u16string PriceList::*text = nullptr;
+    long double PriceList::*number = nullptr;
 };
 
 struct MapEntry {
@@ -28,10 +28,18 @@ struct MapEntry {
 };
 
 // Each field is named once: its cell, its name and where it is stored come from one line.
-#define KLICHE_TEXT(addr, row, col, field)                                                                             \
-    MapEntry{PriceCell{addr, #field, PriceCellKind::Text, row, col}, FieldTarget{&PriceList::field, nullptr}}
-#define KLICHE_NUMBER(addr, row, col, field)                                                                           \
-    MapEntry{PriceCell{addr, #field, PriceCellKind::Number, row, col}, FieldTarget{nullptr, &PriceList::field}}
+#define KLICHE_TEXT(addr, row, col, field)                                                         \
+    MapEntry {                                                                                     \
+        PriceCell{addr, #field, PriceCellKind::Text, row, col}, FieldTarget {                      \
+            &PriceList::field, nullptr                                                             \
+        }                                                                                          \
+    }
+#define KLICHE_NUMBER(addr, row, col, field)                                                       \
+    MapEntry {                                                                                     \
+        PriceCell{addr, #field, PriceCellKind::Number, row, col}, FieldTarget {                    \
+            nullptr, &PriceList::field                                                             \
+        }                                                                                          \
+    }
 
 // The reading order decides what a failure leaves behind, so it is kept exactly:
 // the size texts first, then the prices (J6 comes before J5, J10 before J8).
@@ -85,13 +93,15 @@ constexpr std::array<MapEntry, priceCellCount> kMap{{
 
 constexpr std::array<PriceCell, priceCellCount> kCells = [] {
     std::array<PriceCell, priceCellCount> cells{};
-    for (std::size_t i = 0; i < priceCellCount; ++i) cells[i] = kMap[i].cell;
+    for (std::size_t i = 0; i < priceCellCount; ++i)
+        cells[i] = kMap[i].cell;
     return cells;
 }();
 
 constexpr std::string_view kOle2Magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 // The stream name of a password-protected OOXML package inside its OLE2 wrapper, UTF-16LE.
-constexpr std::string_view kEncryptedPackage("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
+constexpr std::string_view kEncryptedPackage("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0",
+                                             32);
 // How far into an OLE2 file that name is looked for; a protected price workbook is small.
 constexpr std::size_t kOle2ScanLimit = 64u << 20;
 constexpr std::string_view kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
@@ -105,13 +115,17 @@ std::string displayPath(const std::filesystem::path& file) {
 
 [[noreturn]] void failOle2(const std::string& name, bool encrypted) {
     if (encrypted)
-        workbook::fail(name, "защищена паролем. Снимите пароль в программе электронных таблиц и сохраните книгу.");
-    workbook::fail(name, "сохранена в старом формате Excel 97–2003 (.xls), он не поддерживается. "
-                         "Откройте её в программе электронных таблиц и сохраните как книгу Excel (.xlsx).");
+        workbook::fail(
+            name,
+            "защищена паролем. Снимите пароль в программе электронных таблиц и сохраните книгу.");
+    workbook::fail(
+        name, "сохранена в старом формате Excel 97–2003 (.xls), он не поддерживается. "
+              "Откройте её в программе электронных таблиц и сохраните как книгу Excel (.xlsx).");
 }
 
 std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
     return text;
 }
 
@@ -125,7 +139,8 @@ PriceCellValues readArchive(zip_source_t* source, const std::string& name, bool 
     if (const auto mime = archive.find("mimetype")) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(archive.handle(), *mime, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) && st.size < 256) {
+        if (zip_stat_index(archive.handle(), *mime, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+            st.size < 256) {
             const std::string type = trimmed(archive.readWhole(*mime, "mimetype", 256));
             if (type == kOdsMime) {
                 workbook::readOds(archive, cells);
@@ -156,19 +171,23 @@ void failIfEmpty(std::uint64_t size, const std::string& name) {
 constexpr std::string_view kZipMagic("PK\x03\x04", 4);
 
 [[noreturn]] void conversionFailure(const char* from, const char* to) {
-    throw PriceError(std::string("Could not convert variant of type (") + from + ") into type (" + to + ")");
+    throw PriceError(std::string("Could not convert variant of type (") + from + ") into type (" +
+                     to + ")");
 }
 
 } // namespace
 
-const std::array<PriceCell, priceCellCount>& priceCells() { return kCells; }
+const std::array<PriceCell, priceCellCount>& priceCells() {
+    return kCells;
+}
 
 std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory) {
     for (const char* name : {"Price", "Price.xlsx", "Price.xlsm", "Price.ods"}) {
         std::error_code ec;
         const auto candidate = directory / name;
         const auto status = std::filesystem::status(candidate, ec);
-        if (!ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status)) return candidate;
+        if (!ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+            return candidate;
     }
     return directory / "Price";
 }
@@ -176,11 +195,13 @@ std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory) 
 PriceCellValues readPriceCellsFromMemory(std::string_view bytes, const std::string& displayName) {
     failIfEmpty(bytes.size(), displayName);
     if (bytes.starts_with(kOle2Magic))
-        failOle2(displayName, bytes.substr(0, kOle2ScanLimit).find(kEncryptedPackage) != std::string_view::npos);
+        failOle2(displayName,
+                 bytes.substr(0, kOle2ScanLimit).find(kEncryptedPackage) != std::string_view::npos);
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    return readArchive(sourceOrFail(source, error, displayName), displayName, bytes.starts_with(kZipMagic));
+    return readArchive(sourceOrFail(source, error, displayName), displayName,
+                       bytes.starts_with(kZipMagic));
 }
 
 PriceCellValues readPriceCells(const std::filesystem::path& file) {
@@ -188,13 +209,16 @@ PriceCellValues readPriceCells(const std::filesystem::path& file) {
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
     if (!std::filesystem::exists(status)) workbook::fail(name, "не найдена.");
-    if (std::filesystem::is_directory(status)) workbook::fail(name, "— это папка, а не файл книги.");
+    if (std::filesystem::is_directory(status))
+        workbook::fail(name, "— это папка, а не файл книги.");
 
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(file.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(file.c_str(), "rb"),
+                                                         &std::fclose);
     if (!f) {
         const int code = errno;
-        workbook::fail(name, code == EACCES || code == EPERM ? "не читается: нет прав на чтение файла."
-                                                            : "не читается (ошибка " + std::to_string(code) + ").");
+        workbook::fail(name, code == EACCES || code == EPERM
+                                 ? "не читается: нет прав на чтение файла."
+                                 : "не читается (ошибка " + std::to_string(code) + ").");
     }
     char head[8] = {};
     const std::size_t got = std::fread(head, 1, sizeof head, f.get());
@@ -213,7 +237,9 @@ PriceCellValues readPriceCells(const std::filesystem::path& file) {
             scanned += n;
             window.append(chunk.data(), n);
             encrypted = window.find(kEncryptedPackage) != std::string::npos;
-            window.erase(0, window.size() > kEncryptedPackage.size() ? window.size() - kEncryptedPackage.size() : 0);
+            window.erase(0, window.size() > kEncryptedPackage.size()
+                                ? window.size() - kEncryptedPackage.size()
+                                : 0);
         }
         failOle2(name, encrypted);
     }
@@ -222,43 +248,61 @@ PriceCellValues readPriceCells(const std::filesystem::path& file) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_file_create(file.c_str(), 0, -1, &error);
-    return readArchive(sourceOrFail(source, error, name), name, std::string_view(head, got).starts_with(kZipMagic));
+    return readArchive(sourceOrFail(source, error, name), name,
+                       std::string_view(head, got).starts_with(kZipMagic));
 }
 
-void storePriceCell(std::size_t index, const CellValue& value, PriceList& prices, char16_t decimalSeparator) {
+void storePriceCell(std::size_t index, const CellValue& value, PriceList& prices,
+                    char16_t decimalSeparator) {
     const FieldTarget& target = kMap.at(index).target;
     using Kind = CellValue::Kind;
     if (value.kind == Kind::FormulaWithoutResult)
-        throw PriceError("Ячейка " + std::string(kCells[index].address) +
-                         " книги цен содержит формулу без вычисленного значения. Откройте книгу в программе "
-                         "электронных таблиц и сохраните её, чтобы значение было вычислено.");
+        throw PriceError(
+            "Ячейка " + std::string(kCells[index].address) +
+            " книги цен содержит формулу без вычисленного значения. Откройте книгу в программе "
+            "электронных таблиц и сохраните её, чтобы значение было вычислено.");
     if (target.text) {
         std::u16string text;
         switch (value.kind) {
-        case Kind::Empty: break;
-        case Kind::Number: text = floatToText(static_cast<long double>(value.number), decimalSeparator); break;
-        case Kind::Text: text = value.text; break;
-        case Kind::Boolean: text = value.number != 0 ? u"True" : u"False"; break;
-        default: conversionFailure("Error", "OleStr");
+        case Kind::Empty:
+            break;
+        case Kind::Number:
+            text = floatToText(static_cast<long double>(value.number), decimalSeparator);
+            break;
+        case Kind::Text:
+            text = value.text;
+            break;
+        case Kind::Boolean:
+            text = value.number != 0 ? u"True" : u"False";
+            break;
+        default:
+            conversionFailure("Error", "OleStr");
         }
         prices.*target.text = std::move(text);
         return;
     }
     double number = 0;
     switch (value.kind) {
-    case Kind::Empty: break;
-    case Kind::Number: number = value.number; break;
-    case Kind::Boolean: number = value.number != 0 ? -1 : 0; break;
+    case Kind::Empty:
+        break;
+    case Kind::Number:
+        number = value.number;
+        break;
+    case Kind::Boolean:
+        number = value.number != 0 ? -1 : 0;
+        break;
     case Kind::Text: {
         const auto parsed = textToFloat(value.text, decimalSeparator);
         if (!parsed) conversionFailure("OleStr", "Double");
         number = static_cast<double>(*parsed);
         // A number beyond the double range does not convert either.
         if (!std::isfinite(number))
-            throw PriceError("Overflow while converting variant of type (OleStr) into type (Double)");
+            throw PriceError(
+                "Overflow while converting variant of type (OleStr) into type (Double)");
         break;
     }
-    default: conversionFailure("Error", "Double");
+    default:
+        conversionFailure("Error", "Double");
     }
     prices.*target.number = static_cast<long double>(number);
 }
@@ -269,8 +313,8 @@ std::variant<std::u16string, long double> priceField(const PriceList& prices, st
     return prices.*target.number;
 }
 
-void loadPricesFromFile(const std::filesystem::path& file, PriceList& prices, char16_t decimalSeparator,
-                        const std::function<void()>& sizeTextsRead) {
+void loadPricesFromFile(const std::filesystem::path& file, PriceList& prices,
+                        char16_t decimalSeparator, const std::function<void()>& sizeTextsRead) {
     const PriceCellValues cells = readPriceCells(file);
     for (std::size_t i = 0; i < cells.size(); ++i) {
         storePriceCell(i, cells[i], prices, decimalSeparator);
@@ -278,12 +322,14 @@ void loadPricesFromFile(const std::filesystem::path& file, PriceList& prices, ch
     }
 }
 
-void loadPrices(const std::filesystem::path& directory, PriceList& prices, char16_t decimalSeparator,
-                const std::function<void()>& sizeTextsRead) {
+void loadPrices(const std::filesystem::path& directory, PriceList& prices,
+                char16_t decimalSeparator, const std::function<void()>& sizeTextsRead) {
     const auto file = priceWorkbookPath(directory);
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
-        workbook::fail(displayPath(file), "не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods в той же папке).");
+        workbook::fail(
+            displayPath(file),
+            "не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods в той же папке).");
     loadPricesFromFile(file, prices, decimalSeparator, sizeTextsRead);
 }
 

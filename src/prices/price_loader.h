@@ -23,15 +23,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads the workbook into `prices` in the fixed reading order, storing each field as soon as its cell is read.
-// `sizeTextsRead` runs right after the four size texts (the window composes two captions there).
-// The first failure throws PriceError; fields after it stay untouched.
-void loadPrices(const std::filesystem::path& directory, PriceList& prices, char16_t decimalSeparator,
-                const std::function<void()>& sizeTextsRead);
+// Reads the workbook into `prices` in the fixed reading order, storing each field as soon as its
+// cell is read. `sizeTextsRead` runs right after the four size texts (the window composes two
+// captions there). The first failure throws PriceError; fields after it stay untouched.
+void loadPrices(const std::filesystem::path& directory, PriceList& prices,
+                char16_t decimalSeparator, const std::function<void()>& sizeTextsRead);
 
 // The same for one given workbook file (any name, format found by content).
-void loadPricesFromFile(const std::filesystem::path& file, PriceList& prices, char16_t decimalSeparator,
-                        const std::function<void()>& sizeTextsRead);
+void loadPricesFromFile(const std::filesystem::path& file, PriceList& prices,
+                        char16_t decimalSeparator, const std::function<void()>& sizeTextsRead);
 
 // ---- The cell map -------------------------------------------------------------------
 
@@ -84,7 +84,8 @@ PriceCellValues readPriceCellsFromMemory(std::string_view bytes, const std::stri
 // the platform's conversion text ("Could not convert variant of type (X) into type (Y)")
 // when the value does not convert, or a message naming the cell for a formula without
 // a computed result.
-void storePriceCell(std::size_t index, const CellValue& value, PriceList& prices, char16_t decimalSeparator);
+void storePriceCell(std::size_t index, const CellValue& value, PriceList& prices,
+                    char16_t decimalSeparator);
 
 // The field that cell `index` fills, as stored: the text of a size cell, the number of a price.
 std::variant<std::u16string, long double> priceField(const PriceList& prices, std::size_t index);

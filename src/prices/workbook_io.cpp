@@ -26,13 +26,16 @@ void damaged(const std::string& file, const std::string& detail) {
 
 namespace {
 
-std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1u << 20) - 1) >> 20) + " МБ"; }
+std::string megabytes(std::uint64_t bytes) {
+    return std::to_string((bytes + (1u << 20) - 1) >> 20) + " МБ";
+}
 
 } // namespace
 
 // ---- Archive ------------------------------------------------------------------------
 
-Archive::Archive(zip_source* source, std::string displayName, bool startsLikeZip) : name_(std::move(displayName)) {
+Archive::Archive(zip_source* source, std::string displayName, bool startsLikeZip)
+    : name_(std::move(displayName)) {
     zip_error_t error;
     zip_error_init(&error);
     zip_ = zip_open_from_source(source, ZIP_RDONLY, &error);
@@ -66,7 +69,8 @@ std::string Archive::readWhole(std::uint64_t index, std::string_view part, std::
     Part stream(*this, index, part, limit);
     std::string out;
     char buf[16384];
-    while (const std::size_t n = stream.read(buf, sizeof buf)) out.append(buf, n);
+    while (const std::size_t n = stream.read(buf, sizeof buf))
+        out.append(buf, n);
     return out;
 }
 
@@ -77,10 +81,11 @@ Part::Part(Archive& archive, std::uint64_t index, std::string_view part, std::ui
     if (zip_stat_index(archive_.handle(), index, 0, &st) != 0)
         damaged(archive_.name(), "не читается часть " + part_);
     if ((st.valid & ZIP_STAT_SIZE) && st.size > limit_)
-        fail(archive_.name(), "отклонена: часть " + part_ + " распаковывается в " + megabytes(st.size) +
-                                  ", больше допустимых " + megabytes(limit_) + ".");
-    if ((st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE) && st.size >= kRatioCheckFrom &&
-        st.size / (st.comp_size + 1) > kMaxRatio)
+        fail(archive_.name(), "отклонена: часть " + part_ + " распаковывается в " +
+                                  megabytes(st.size) + ", больше допустимых " + megabytes(limit_) +
+                                  ".");
+    if ((st.valid & ZIP_STAT_SIZE) && (st.valid & ZIP_STAT_COMP_SIZE) &&
+        st.size >= kRatioCheckFrom && st.size / (st.comp_size + 1) > kMaxRatio)
         fail(archive_.name(), "отклонена: часть " + part_ + " сжата в " +
                                   std::to_string(st.size / (st.comp_size + 1)) +
                                   " раз, так сжимаются только искусственные данные.");
@@ -88,7 +93,8 @@ Part::Part(Archive& archive, std::uint64_t index, std::string_view part, std::ui
     if (!file_) {
         const int code = zip_error_code_zip(zip_get_error(archive_.handle()));
         if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_ENCRNOTSUPP || code == ZIP_ER_WRONGPASSWD)
-            fail(archive_.name(), "защищена паролем. Снимите пароль в программе электронных таблиц и сохраните книгу.");
+            fail(archive_.name(), "защищена паролем. Снимите пароль в программе электронных таблиц "
+                                  "и сохраните книгу.");
         if (code == ZIP_ER_COMPNOTSUPP)
             damaged(archive_.name(), "часть " + part_ + " сжата неизвестным способом");
         damaged(archive_.name(), "не открывается часть " + part_);
@@ -104,7 +110,8 @@ std::size_t Part::read(char* buf, std::size_t size) {
     if (n < 0) damaged(archive_.name(), "часть " + part_ + " не распаковывается");
     total_ += static_cast<std::uint64_t>(n);
     if (total_ > limit_)
-        fail(archive_.name(), "отклонена: часть " + part_ + " распаковывается больше чем в " + megabytes(limit_) + ".");
+        fail(archive_.name(), "отклонена: часть " + part_ + " распаковывается больше чем в " +
+                                  megabytes(limit_) + ".");
     return static_cast<std::size_t>(n);
 }
 
@@ -114,8 +121,10 @@ const char* attribute(const XML_Char** attributes, std::string_view ns, std::str
     for (const XML_Char** a = attributes; a && *a; a += 2) {
         const std::string_view name(a[0]);
         const auto bar = name.rfind('|');
-        const std::string_view attrNs = bar == std::string_view::npos ? std::string_view() : name.substr(0, bar);
-        const std::string_view attrLocal = bar == std::string_view::npos ? name : name.substr(bar + 1);
+        const std::string_view attrNs =
+            bar == std::string_view::npos ? std::string_view() : name.substr(0, bar);
+        const std::string_view attrLocal =
+            bar == std::string_view::npos ? name : name.substr(bar + 1);
         if (attrLocal == local && attrNs == ns) return a[1];
     }
     return nullptr;
@@ -170,7 +179,9 @@ struct LineCounter {
             // memchr from break to break: a part is often one long line, or lines of
             // some dozens of bytes, and either way this beats looking at every byte.
             const char* const end = bytes.data() + bytes.size();
-            for (const char* p = bytes.data(); (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) ++line;
+            for (const char* p = bytes.data();
+                 (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
+                ++line;
             if (lastCR && bytes.front() == '\n') --line;
             lastCR = false;
             return;
@@ -182,22 +193,25 @@ struct LineCounter {
     }
 };
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // The first byte from `p` on that is one of `Cs`, or `end`. Start tags are most of the
 // bytes of a table passed over, so where it can this looks at sixteen bytes at a time.
-template <char... Cs>
-const char* findFirstOf(const char* p, const char* end) {
+template <char... Cs> const char* findFirstOf(const char* p, const char* end) {
 #ifdef __SSE2__
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         __m128i hit = _mm_setzero_si128();
         ((hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, _mm_set1_epi8(Cs)))), ...);
-        if (const int mask = _mm_movemask_epi8(hit)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        if (const int mask = _mm_movemask_epi8(hit))
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
         p += 16;
     }
 #endif
-    while (p < end && !((*p == Cs) || ...)) ++p;
+    while (p < end && !((*p == Cs) || ...))
+        ++p;
     return p;
 }
 
@@ -205,7 +219,8 @@ const char* findFirstOf(const char* p, const char* end) {
 std::string_view tagName(std::string_view tag) {
     if (tag.size() < 2) return {};
     const char* const begin = tag.data() + 1;
-    const char* const end = findFirstOf<' ', '\t', '\n', '\r', '/', '>'>(begin, tag.data() + tag.size());
+    const char* const end =
+        findFirstOf<' ', '\t', '\n', '\r', '/', '>'>(begin, tag.data() + tag.size());
     return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
@@ -243,8 +258,10 @@ void keepTag(ParseState& s) {
     if (s.depth > kKeptTags) return;
     std::string& kept = s.openTags[static_cast<std::size_t>(s.depth - 1)];
     const auto tag = currentTag(s);
-    if (tag && tag->size() <= kMaxKeptTag) kept.assign(*tag);
-    else kept.clear();
+    if (tag && tag->size() <= kMaxKeptTag)
+        kept.assign(*tag);
+    else
+        kept.clear();
 }
 
 // The handler asked to skip the rest of the element at depth handler.skipDepth. When the
@@ -257,9 +274,11 @@ void beginSkip(ParseState& s) {
     if (s.handler.done || !s.handler.fault.empty()) return;
     s.quietFrom = target; // also drops the end of an empty element the parser reports next
     const auto tag = currentTag(s);
-    // Skipping the root would leave nothing to re-open: the parser must see the end of the document.
+    // Skipping the root would leave nothing to re-open: the parser must see the end of the
+    // document.
     bool known = tag && target > 1 && s.depth <= kKeptTags;
-    for (int d = 1; known && d < s.depth; ++d) known = !s.openTags[static_cast<std::size_t>(d - 1)].empty();
+    for (int d = 1; known && d < s.depth; ++d)
+        known = !s.openTags[static_cast<std::size_t>(d - 1)].empty();
     if (!known) return;
     const bool empty = tag->size() >= 2 && (*tag)[tag->size() - 2] == '/';
     s.skipOpen.clear();
@@ -320,8 +339,12 @@ void XMLCALL onCharacters(void* data, const XML_Char* text, int length) {
     stopIfFinished(s);
 }
 
-void XMLCALL onOther(void* data, const XML_Char*, const XML_Char*) { mark(*static_cast<ParseState*>(data)); }
-void XMLCALL onComment(void* data, const XML_Char*) { mark(*static_cast<ParseState*>(data)); }
+void XMLCALL onOther(void* data, const XML_Char*, const XML_Char*) {
+    mark(*static_cast<ParseState*>(data));
+}
+void XMLCALL onComment(void* data, const XML_Char*) {
+    mark(*static_cast<ParseState*>(data));
+}
 
 // Only UTF-8 bytes are scanned by hand; another encoding is parsed event by event.
 void XMLCALL onXmlDecl(void* data, const XML_Char*, const XML_Char* encoding, int) {
@@ -331,7 +354,8 @@ void XMLCALL onXmlDecl(void* data, const XML_Char*, const XML_Char* encoding, in
     const std::string_view e(encoding);
     constexpr std::string_view utf8 = "utf-8";
     s.utf8 = s.utf8 && e.size() == utf8.size() &&
-             std::equal(e.begin(), e.end(), utf8.begin(), [](char a, char b) { return (a | 0x20) == b; });
+             std::equal(e.begin(), e.end(), utf8.begin(),
+                        [](char a, char b) { return (a | 0x20) == b; });
 }
 
 // A workbook part never needs a document type declaration; refusing it outright rules
@@ -342,14 +366,15 @@ void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_C
     XML_StopParser(s.parser, XML_FALSE);
 }
 
-void XMLCALL onEntityDecl(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
-                          const XML_Char*, const XML_Char*) {
+void XMLCALL onEntityDecl(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                          const XML_Char*, const XML_Char*, const XML_Char*) {
     auto& s = *static_cast<ParseState*>(data);
     s.refused = "объявление сущности недопустимо";
     XML_StopParser(s.parser, XML_FALSE);
 }
 
-int XMLCALL onExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*) {
+int XMLCALL onExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*,
+                             const XML_Char*) {
     return XML_STATUS_ERROR; // never fetched
 }
 
@@ -429,7 +454,8 @@ public:
                 } else if (head.starts_with("<![CDATA[")) {
                     close = "]]>";
                     body = pos + 9;
-                } else if (std::string_view("<!--").starts_with(head) || std::string_view("<![CDATA[").starts_with(head)) {
+                } else if (std::string_view("<!--").starts_with(head) ||
+                           std::string_view("<![CDATA[").starts_with(head)) {
                     return Result::More;
                 } else {
                     return Result::Invalid;
@@ -456,19 +482,22 @@ public:
                     return Result::More;
                 }
                 std::string_view name = view.substr(pos + 2, gt - pos - 2);
-                while (!name.empty() && isSpace(name.back())) name.remove_suffix(1);
+                while (!name.empty() && isSpace(name.back()))
+                    name.remove_suffix(1);
                 if (name.empty()) return Result::Invalid;
                 for (const char c : name)
                     if (isSpace(c) || c == '<') return Result::Invalid;
-                if (name != std::string_view(names_).substr(starts_.back())) return Result::Mismatch;
+                if (name != std::string_view(names_).substr(starts_.back()))
+                    return Result::Mismatch;
                 closeInnermost();
                 pos = resume_ = gt + 1;
             } else {
                 std::size_t i = std::max(resume_, pos + 1);
                 char q = quote_;
                 for (; i < n; ++i) {
-                    i = static_cast<std::size_t>(findFirstOf<'"', '\'', '<', '>'>(view.data() + i, view.data() + n) -
-                                                 view.data());
+                    i = static_cast<std::size_t>(
+                        findFirstOf<'"', '\'', '<', '>'>(view.data() + i, view.data() + n) -
+                        view.data());
                     if (i == n) break;
                     const char c = view[i];
                     if (c == '<') return Result::Invalid;
@@ -488,7 +517,8 @@ public:
                 const std::string_view name = tagName(view.substr(pos, i + 1 - pos));
                 if (name.empty()) return Result::Invalid;
                 if (view[i - 1] != '/') {
-                    if (outerDepth + depth() + 1 > static_cast<std::size_t>(kMaxDepth)) return Result::TooDeep;
+                    if (outerDepth + depth() + 1 > static_cast<std::size_t>(kMaxDepth))
+                        return Result::TooDeep;
                     open(name);
                 }
                 pos = resume_ = i + 1;
@@ -506,8 +536,8 @@ private:
 
     std::string names_;               // the open names, one after another
     std::vector<std::size_t> starts_; // where each begins in names_
-    std::size_t resume_ = 0;          // where the construct at pos is read on; <= pos between constructs
-    char quote_ = 0;                  // the quote open at resume_ in a start tag
+    std::size_t resume_ = 0; // where the construct at pos is read on; <= pos between constructs
+    char quote_ = 0;         // the quote open at resume_ in a start tag
 };
 
 bool looksLikeUtf8(const char* bytes, std::size_t n) {
@@ -529,16 +559,21 @@ void parsePart(Archive& archive, std::string_view part, std::uint64_t limit, Xml
     Part stream(archive, *index, part, limit);
     const std::string where = "часть " + std::string(part);
     const auto notXml = [&](std::uint64_t line, XML_Error code) {
-        damaged(archive.name(), where + " не является правильным XML (строка " + std::to_string(line) + ", ошибка «" +
-                                    XML_ErrorString(code) + "»)");
+        damaged(archive.name(), where + " не является правильным XML (строка " +
+                                    std::to_string(line) + ", ошибка «" + XML_ErrorString(code) +
+                                    "»)");
     };
-    const auto tooLong = [&] { damaged(archive.name(), where + ": слишком длинный тег, комментарий или текст без разметки"); };
+    const auto tooLong = [&] {
+        damaged(archive.name(),
+                where + ": слишком длинный тег, комментарий или текст без разметки");
+    };
 
     // Skips to the end of the element the handler gave up, then starts a new parser
     // there with the kept ancestors re-opened; returns the bytes to feed it next.
     const auto skip = [&]() -> std::string {
         Skipper skipper;
-        for (const std::string& name : state.skipOpen) skipper.open(name);
+        for (const std::string& name : state.skipOpen)
+            skipper.open(name);
         skipper.buf = std::move(state.skipRest);
         LineCounter lines;
         lines.line = state.skipLine;
@@ -550,7 +585,8 @@ void parsePart(Archive& archive, std::string_view part, std::uint64_t limit, Xml
             lines.count(std::string_view(skipper.buf).substr(0, skipper.pos));
             skipper.compact();
             if (result == Skipper::Result::TooDeep)
-                damaged(archive.name(), where + ": элементы вложены глубже " + std::to_string(kMaxDepth) + " уровней");
+                damaged(archive.name(), where + ": элементы вложены глубже " +
+                                            std::to_string(kMaxDepth) + " уровней");
             if (result == Skipper::Result::Invalid) notXml(lines.line, XML_ERROR_INVALID_TOKEN);
             if (result == Skipper::Result::Mismatch) notXml(lines.line, XML_ERROR_TAG_MISMATCH);
             if (skipper.buf.size() > kMaxPendingBytes) tooLong();
@@ -558,20 +594,25 @@ void parsePart(Archive& archive, std::string_view part, std::uint64_t limit, Xml
             skipper.buf.resize(had + kChunk);
             const std::size_t n = stream.read(skipper.buf.data() + had, kChunk);
             skipper.buf.resize(had + n);
-            if (n == 0) notXml(lines.line, had > 0 ? XML_ERROR_UNCLOSED_TOKEN : XML_ERROR_NO_ELEMENTS);
+            if (n == 0)
+                notXml(lines.line, had > 0 ? XML_ERROR_UNCLOSED_TOKEN : XML_ERROR_NO_ELEMENTS);
         }
         lines.count(std::string_view(skipper.buf).substr(0, skipper.pos));
 
         std::string ancestors;
-        for (std::size_t d = 0; d < outer; ++d) ancestors += state.openTags[d];
-        std::replace_if(ancestors.begin(), ancestors.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+        for (std::size_t d = 0; d < outer; ++d)
+            ancestors += state.openTags[d];
+        std::replace_if(
+            ancestors.begin(), ancestors.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
         parser = newParser(state);
         state.depth = 0;
         state.quietFrom = 0;
         state.priming = true;
-        const XML_Status primed = XML_Parse(state.parser, ancestors.data(), static_cast<int>(ancestors.size()), XML_FALSE);
+        const XML_Status primed = XML_Parse(state.parser, ancestors.data(),
+                                            static_cast<int>(ancestors.size()), XML_FALSE);
         state.priming = false;
-        if (primed != XML_STATUS_OK || state.depth != static_cast<int>(outer) || !state.refused.empty())
+        if (primed != XML_STATUS_OK || state.depth != static_cast<int>(outer) ||
+            !state.refused.empty())
             notXml(lines.line, XML_GetErrorCode(state.parser));
         state.lineBase = lines.line;
         state.lastEvent = ancestors.size();
@@ -648,15 +689,17 @@ long long daysFromCivil(long long y, unsigned m, unsigned d) {
 std::optional<double> isoDateToSerial(std::string_view text) {
     std::size_t pos = 0;
     int year, month, day;
-    if (!digits(text, pos, 4, year) || pos >= text.size() || text[pos++] != '-' || !digits(text, pos, 2, month) ||
-        pos >= text.size() || text[pos++] != '-' || !digits(text, pos, 2, day))
+    if (!digits(text, pos, 4, year) || pos >= text.size() || text[pos++] != '-' ||
+        !digits(text, pos, 2, month) || pos >= text.size() || text[pos++] != '-' ||
+        !digits(text, pos, 2, day))
         return std::nullopt;
     if (month < 1 || month > 12 || day < 1 || day > 31) return std::nullopt;
     double seconds = 0;
     if (pos < text.size() && text[pos] == 'T') {
         ++pos;
         int h, m, s = 0;
-        if (!digits(text, pos, 2, h) || pos >= text.size() || text[pos++] != ':' || !digits(text, pos, 2, m))
+        if (!digits(text, pos, 2, h) || pos >= text.size() || text[pos++] != ':' ||
+            !digits(text, pos, 2, m))
             return std::nullopt;
         double fraction = 0;
         if (pos < text.size() && text[pos] == ':') {
@@ -665,7 +708,8 @@ std::optional<double> isoDateToSerial(std::string_view text) {
             if (pos < text.size() && text[pos] == '.') {
                 const std::size_t start = pos;
                 ++pos;
-                while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
+                while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
+                    ++pos;
                 const auto f = parseXmlNumber("0" + std::string(text.substr(start, pos - start)));
                 if (!f) return std::nullopt;
                 fraction = *f;
@@ -675,9 +719,11 @@ std::optional<double> isoDateToSerial(std::string_view text) {
         seconds = h * 3600.0 + m * 60.0 + s + fraction;
     }
     // A time zone, if written, does not move a serial date.
-    if (pos < text.size() && text[pos] != 'Z' && text[pos] != '+' && text[pos] != '-') return std::nullopt;
-    const long long days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
-                           daysFromCivil(1899, 12, 30);
+    if (pos < text.size() && text[pos] != 'Z' && text[pos] != '+' && text[pos] != '-')
+        return std::nullopt;
+    const long long days =
+        daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
+        daysFromCivil(1899, 12, 30);
     return static_cast<double>(days) + seconds / 86400.0;
 }
 
@@ -699,17 +745,24 @@ std::optional<double> isoDurationToDays(std::string_view text) {
             continue;
         }
         const std::size_t start = pos;
-        while (pos < text.size() && ((text[pos] >= '0' && text[pos] <= '9') || text[pos] == '.')) ++pos;
+        while (pos < text.size() && ((text[pos] >= '0' && text[pos] <= '9') || text[pos] == '.'))
+            ++pos;
         if (pos == start || pos >= text.size()) return std::nullopt;
         const auto value = parseXmlNumber(text.substr(start, pos - start));
         if (!value) return std::nullopt;
         const char unit = text[pos++];
-        if (!inTime && unit == 'D') seconds += *value * 86400;
-        else if (!inTime && unit == 'W') seconds += *value * 7 * 86400;
-        else if (inTime && unit == 'H') seconds += *value * 3600;
-        else if (inTime && unit == 'M') seconds += *value * 60;
-        else if (inTime && unit == 'S') seconds += *value;
-        else return std::nullopt;
+        if (!inTime && unit == 'D')
+            seconds += *value * 86400;
+        else if (!inTime && unit == 'W')
+            seconds += *value * 7 * 86400;
+        else if (inTime && unit == 'H')
+            seconds += *value * 3600;
+        else if (inTime && unit == 'M')
+            seconds += *value * 60;
+        else if (inTime && unit == 'S')
+            seconds += *value;
+        else
+            return std::nullopt;
         any = true;
     }
     if (!any) return std::nullopt;
@@ -718,18 +771,22 @@ std::optional<double> isoDurationToDays(std::string_view text) {
 }
 
 std::optional<double> parseXmlNumber(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||
+                             text.front() == '\r'))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' ||
+                             text.back() == '\r'))
         text.remove_suffix(1);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return std::nullopt;
     // from_chars would also take "inf" and "nan", which no writer produces for a cell.
     for (const char c : text)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+')) return std::nullopt;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+'))
+            return std::nullopt;
     double value = 0;
     const auto res = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    if (res.ec != std::errc() || res.ptr != text.data() + text.size() || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 
@@ -737,7 +794,8 @@ int priceCellAt(std::uint64_t row, std::uint64_t column) {
     // The cells sit in rows 2..19 and columns A..N, a table small enough to look up directly.
     static const auto table = [] {
         std::array<std::array<signed char, 15>, 20> t{};
-        for (auto& r : t) r.fill(-1);
+        for (auto& r : t)
+            r.fill(-1);
         const auto& cells = priceCells();
         for (std::size_t i = 0; i < cells.size(); ++i)
             t[static_cast<std::size_t>(cells[i].row)][static_cast<std::size_t>(cells[i].column)] =

@@ -83,7 +83,8 @@ private:
 class XmlHandler {
 public:
     virtual ~XmlHandler() = default;
-    virtual void startElement(std::string_view ns, std::string_view local, const XML_Char** attributes) = 0;
+    virtual void startElement(std::string_view ns, std::string_view local,
+                              const XML_Char** attributes) = 0;
     virtual void endElement(std::string_view ns, std::string_view local) = 0;
     virtual void characters(std::string_view) {}
     // Set by a handler when it has everything it needs; parsing then stops quietly.

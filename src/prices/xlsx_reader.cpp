@@ -19,7 +19,9 @@ bool isSheetNs(std::string_view ns) {
            ns == "http://purl.oclc.org/ooxml/spreadsheetml/main";
 }
 const char* relAttribute(const XML_Char** attributes, std::string_view local) {
-    if (const char* v = attribute(attributes, "http://schemas.openxmlformats.org/officeDocument/2006/relationships", local))
+    if (const char* v =
+            attribute(attributes,
+                      "http://schemas.openxmlformats.org/officeDocument/2006/relationships", local))
         return v;
     return attribute(attributes, "http://purl.oclc.org/ooxml/officeDocument/relationships", local);
 }
@@ -43,14 +45,17 @@ struct WorkbookHandler : XmlHandler {
     bool sawView = false;
     std::vector<std::string> sheetRelIds;
 
-    void startElement(std::string_view ns, std::string_view local, const XML_Char** attributes) override {
+    void startElement(std::string_view ns, std::string_view local,
+                      const XML_Char** attributes) override {
         if (!isSheetNs(ns)) return;
         if (local == "workbookView" && !sawView) {
             sawView = true; // the first view is the one a spreadsheet program opens with
             if (const char* tab = attribute(attributes, "", "activeTab")) {
                 const auto value = parseIndex(tab);
-                if (!value) fault = "неверный номер активного листа";
-                else activeTab = *value;
+                if (!value)
+                    fault = "неверный номер активного листа";
+                else
+                    activeTab = *value;
             }
         } else if (local == "sheet") {
             const char* id = relAttribute(attributes, "id");
@@ -72,7 +77,8 @@ struct Relationship {
 
 struct RelsHandler : XmlHandler {
     std::vector<Relationship> rels;
-    void startElement(std::string_view, std::string_view local, const XML_Char** attributes) override {
+    void startElement(std::string_view, std::string_view local,
+                      const XML_Char** attributes) override {
         if (local != "Relationship") return;
         if (rels.size() > 100000) {
             fault = "слишком много связей";
@@ -82,7 +88,8 @@ struct RelsHandler : XmlHandler {
         if (const char* v = attribute(attributes, "", "Id")) r.id = v;
         if (const char* v = attribute(attributes, "", "Type")) r.type = v;
         if (const char* v = attribute(attributes, "", "Target")) r.target = v;
-        if (const char* v = attribute(attributes, "", "TargetMode")) r.external = std::string_view(v) == "External";
+        if (const char* v = attribute(attributes, "", "TargetMode"))
+            r.external = std::string_view(v) == "External";
         rels.push_back(std::move(r));
     }
     void endElement(std::string_view, std::string_view) override {}
@@ -104,8 +111,10 @@ int hexDigit(char c) {
 std::string resolveTarget(std::string_view target) {
     std::string decoded;
     for (std::size_t i = 0; i < target.size(); ++i) {
-        if (target[i] == '%' && i + 2 < target.size() && hexDigit(target[i + 1]) >= 0 && hexDigit(target[i + 2]) >= 0) {
-            decoded.push_back(static_cast<char>(hexDigit(target[i + 1]) * 16 + hexDigit(target[i + 2])));
+        if (target[i] == '%' && i + 2 < target.size() && hexDigit(target[i + 1]) >= 0 &&
+            hexDigit(target[i + 2]) >= 0) {
+            decoded.push_back(
+                static_cast<char>(hexDigit(target[i + 1]) * 16 + hexDigit(target[i + 2])));
             i += 2;
         } else {
             decoded.push_back(target[i]);
@@ -116,7 +125,8 @@ std::string resolveTarget(std::string_view target) {
     std::size_t start = 0;
     while (start <= full.size()) {
         const auto slash = full.find('/', start);
-        const std::string seg = full.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string seg =
+            full.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (seg == "..") {
             if (!segments.empty()) segments.pop_back();
         } else if (!seg.empty() && seg != ".") {
@@ -148,7 +158,8 @@ struct PendingCell {
 bool parseReference(std::string_view ref, std::uint64_t& row, std::uint64_t& column) {
     std::size_t i = 0;
     column = 0;
-    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z' && i < 4) column = column * 26 + static_cast<std::uint64_t>(ref[i++] - 'A' + 1);
+    while (i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z' && i < 4)
+        column = column * 26 + static_cast<std::uint64_t>(ref[i++] - 'A' + 1);
     if (i == 0 || i == ref.size()) return false;
     const auto r = parseIndex(ref.substr(i));
     if (!r || *r == 0) return false;
@@ -162,12 +173,16 @@ struct StringItemText {
     int tDepth = 0, phoneticDepth = 0;
     bool inT() const { return tDepth > 0 && phoneticDepth == 0; }
     void start(std::string_view local) {
-        if (local == "rPh") ++phoneticDepth;
-        else if (local == "t") ++tDepth;
+        if (local == "rPh")
+            ++phoneticDepth;
+        else if (local == "t")
+            ++tDepth;
     }
     void end(std::string_view local) {
-        if (local == "rPh" && phoneticDepth > 0) --phoneticDepth;
-        else if (local == "t" && tDepth > 0) --tDepth;
+        if (local == "rPh" && phoneticDepth > 0)
+            --phoneticDepth;
+        else if (local == "t" && tDepth > 0)
+            --tDepth;
     }
 };
 
@@ -179,7 +194,8 @@ struct SheetHandler : XmlHandler {
     bool inCell = false, inValue = false, inInline = false;
     StringItemText item;
 
-    void startElement(std::string_view ns, std::string_view local, const XML_Char** attributes) override {
+    void startElement(std::string_view ns, std::string_view local,
+                      const XML_Char** attributes) override {
         if (!isSheetNs(ns)) return;
         if (!inSheetData) {
             if (local == "sheetData") inSheetData = true;
@@ -209,10 +225,14 @@ struct SheetHandler : XmlHandler {
             cell.index = priceCellAt(cellRow, cellColumn);
             if (const char* t = attribute(attributes, "", "t")) cell.type = t;
         } else if (inCell && cell.index >= 0) {
-            if (local == "f") cell.formula = true;
-            else if (local == "v") inValue = cell.hasValue = true;
-            else if (local == "is") inInline = true;
-            else if (inInline) item.start(local);
+            if (local == "f")
+                cell.formula = true;
+            else if (local == "v")
+                inValue = cell.hasValue = true;
+            else if (local == "is")
+                inInline = true;
+            else if (inInline)
+                item.start(local);
         }
     }
 
@@ -255,7 +275,8 @@ struct SharedStringsHandler : XmlHandler {
     StringItemText item;
     std::size_t totalBytes = 0;
 
-    explicit SharedStringsHandler(std::map<std::uint64_t, std::string> indexes) : needed(std::move(indexes)) {
+    explicit SharedStringsHandler(std::map<std::uint64_t, std::string> indexes)
+        : needed(std::move(indexes)) {
         if (!needed.empty()) lastNeeded = needed.rbegin()->first;
     }
 
@@ -319,11 +340,13 @@ void readXlsx(Archive& archive, PriceCellValues& cells) {
     std::string sharedStringsPart = "xl/sharedStrings.xml";
     for (const auto& r : rels.rels) {
         if (r.id == relId && !relId.empty()) sheetRel = &r;
-        if (endsWith(r.type, "/sharedStrings") && !r.external) sharedStringsPart = resolveTarget(r.target);
+        if (endsWith(r.type, "/sharedStrings") && !r.external)
+            sharedStringsPart = resolveTarget(r.target);
     }
     if (!sheetRel || sheetRel->external) damaged(file, "не найдена часть активного листа");
     if (!endsWith(sheetRel->type, "/worksheet"))
-        fail(file, "не подходит: активный лист не является листом с ячейками (это диаграмма или лист макросов). "
+        fail(file, "не подходит: активный лист не является листом с ячейками (это диаграмма или "
+                   "лист макросов). "
                    "Сделайте активным лист с ценами и сохраните книгу.");
 
     SheetHandler sheet;
@@ -333,7 +356,9 @@ void readXlsx(Archive& archive, PriceCellValues& cells) {
     for (const auto& c : sheet.found) {
         if (c.type != "s") continue;
         const auto index = parseIndex(c.value);
-        if (!index) damaged(file, "неверная ссылка на общую строку в ячейке " + std::string(priceCells()[c.index].address));
+        if (!index)
+            damaged(file, "неверная ссылка на общую строку в ячейке " +
+                              std::string(priceCells()[c.index].address));
         shared.emplace(*index, std::string());
     }
     if (!shared.empty()) {
@@ -361,8 +386,10 @@ void readXlsx(Archive& archive, PriceCellValues& cells) {
             v = textValue(c.value);
         } else if (c.type == "b") {
             v.kind = CellValue::Kind::Boolean;
-            if (c.value == "1" || c.value == "true") v.number = 1;
-            else if (c.value != "0" && c.value != "false") damaged(file, "неверное логическое значение в ячейке " + address);
+            if (c.value == "1" || c.value == "true")
+                v.number = 1;
+            else if (c.value != "0" && c.value != "false")
+                damaged(file, "неверное логическое значение в ячейке " + address);
         } else if (c.type == "e") {
             v.kind = CellValue::Kind::Error;
             v.text = fromUtf8(c.value);

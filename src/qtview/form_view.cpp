@@ -67,7 +67,8 @@ bool isPressable(const Control& c) {
 } // namespace
 
 FormView::FormView(ui::Form& form, QtHost* host)
-    : QWidget(nullptr), form_(&form), host_(host), metrics_(form.application().host().frameMetrics()) {
+    : QWidget(nullptr), form_(&form), host_(host),
+      metrics_(form.application().host().frameMetrics()) {
     setObjectName(QString::fromStdString(form.name()));
     // No widget of ours takes the focus on its own; the view hands it out as the
     // layer decides.
@@ -87,7 +88,9 @@ FormView::~FormView() {
     if (form_) form_->setListener(nullptr);
 }
 
-QWidget* FormView::widgetFor(const ui::Control& control) const { return widgets_.value(&control); }
+QWidget* FormView::widgetFor(const ui::Control& control) const {
+    return widgets_.value(&control);
+}
 
 QWidget* FormView::widgetFor(const std::string& controlName) const {
     if (!form_) return nullptr;
@@ -142,7 +145,8 @@ void FormView::build() {
     // The focus goes where the form says once every control shows its state, not
     // once per control.
     building_ = true;
-    for (int i = 0; i < form_->componentCount(); ++i) applyControl(form_->component(i));
+    for (int i = 0; i < form_->componentCount(); ++i)
+        applyControl(form_->component(i));
     building_ = false;
     syncFocus();
 }
@@ -219,7 +223,8 @@ void FormView::applyControl(const ui::Control& c) {
         }
         // An edit whose colour was left at the control default shows the desktop's
         // field colour, as a field does by design.
-        if (c.color() != ui::colors::clBtnFace) setLiveColor(pal, QPalette::Base, toQColor(c.color()));
+        if (c.color() != ui::colors::clBtnFace)
+            setLiveColor(pal, QPalette::Base, toQColor(c.color()));
         break;
     }
     case Control::Kind::Button:
@@ -284,9 +289,12 @@ void FormView::applyForm() {
     clientPal.setColor(QPalette::Window, colour);
     client_->setPalette(clientPal);
 
-    const Placement placement{form_->left(),        form_->top(),
-                              form_->clientWidth(), form_->clientHeight(),
-                              form_->innerBorder(), form_->borderStyle(),
+    const Placement placement{form_->left(),
+                              form_->top(),
+                              form_->clientWidth(),
+                              form_->clientHeight(),
+                              form_->innerBorder(),
+                              form_->borderStyle(),
                               form_->centredOnMainForm()};
     if (placed_ != placement) {
         placed_ = placement;
@@ -316,10 +324,13 @@ void FormView::placeWindow() {
         const ui::Form* main = form_->application().mainForm();
         const QWidget* mainView = host_ && main && main != form_ ? host_->viewOf(*main) : nullptr;
         QRect over;
-        if (mainView) over = mainView->frameGeometry();
-        else if (const QScreen* s = QGuiApplication::primaryScreen()) over = s->availableGeometry();
+        if (mainView)
+            over = mainView->frameGeometry();
+        else if (const QScreen* s = QGuiApplication::primaryScreen())
+            over = s->availableGeometry();
         if (over.isValid())
-            at = QPoint(over.x() + (over.width() - width()) / 2, over.y() + (over.height() - height()) / 2);
+            at = QPoint(over.x() + (over.width() - width()) / 2,
+                        over.y() + (over.height() - height()) / 2);
     }
     // On a top-level window this places the frame's outer corner.
     move(at);
@@ -342,7 +353,9 @@ void FormView::syncFocus() {
     if (focusWidget() != target) target->setFocus(Qt::OtherFocusReason);
 }
 
-void FormView::controlChanged(ui::Control& control) { applyControl(control); }
+void FormView::controlChanged(ui::Control& control) {
+    applyControl(control);
+}
 
 void FormView::formChanged() {
     applyForm();
@@ -363,7 +376,8 @@ void FormView::resizeEvent(QResizeEvent* event) {
 
 bool FormView::event(QEvent* event) {
     const bool handled = QWidget::event(event);
-    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) && form_) {
+    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) &&
+        form_) {
         if (form_->onActivationChange) {
             auto handler = form_->onActivationChange;
             form_->application().dispatch([&] { handler(); });
@@ -386,17 +400,20 @@ void FormView::paintEvent(QPaintEvent*) {
         p.fillRect(width() - b, 0, b, height(), edge);
         const QRect bar(b, b, width() - 2 * b, metrics_.captionHeight);
         const bool active = isActiveWindow();
-        p.fillRect(bar, toQColor(active ? ui::colors::clActiveCaption : ui::colors::clInactiveCaption));
+        p.fillRect(bar,
+                   toQColor(active ? ui::colors::clActiveCaption : ui::colors::clInactiveCaption));
         QFont titleFont = QApplication::font();
         titleFont.setBold(true);
         p.setFont(titleFont);
-        p.setPen(palette().color(active ? QPalette::Active : QPalette::Inactive, QPalette::HighlightedText));
+        p.setPen(palette().color(active ? QPalette::Active : QPalette::Inactive,
+                                 QPalette::HighlightedText));
         p.drawText(bar.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    toQString(form_->caption()));
     }
     // Text the form paints into its own frame; on a frame the window manager draws
     // there is nowhere for it to go.
-    if (const auto& ft = form_->frameText(); ft && form_->borderStyle() != ui::BorderStyle::Sizeable) {
+    if (const auto& ft = form_->frameText();
+        ft && form_->borderStyle() != ui::BorderStyle::Sizeable) {
         const QFont font = toQFont(ft->font);
         const QFontMetrics fm(font);
         const QString text = toQString(ft->text);
@@ -417,8 +434,10 @@ void FormView::closeEvent(QCloseEvent* event) {
         // A dialog closes only through its own buttons (its form's close, after which
         // the host hides the view); Alt+F4 and the window manager's close are not
         // among them.
-        if (form_->visible()) event->ignore();
-        else event->accept();
+        if (form_->visible())
+            event->ignore();
+        else
+            event->accept();
         return;
     }
     // Closing the main window ends the program once its window is gone.

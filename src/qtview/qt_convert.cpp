@@ -41,7 +41,8 @@ QColor inactiveCaption(const QPalette& p) {
     const QColor inactive = p.color(QPalette::Inactive, QPalette::Highlight);
     // Many styles use one highlight for both states; a paler shade keeps an
     // inactive title bar distinguishable.
-    return inactive == p.color(QPalette::Active, QPalette::Highlight) ? inactive.lighter(150) : inactive;
+    return inactive == p.color(QPalette::Active, QPalette::Highlight) ? inactive.lighter(150)
+                                                                      : inactive;
 }
 
 QColor schemeColor(unsigned index) {
@@ -163,6 +164,8 @@ QFont toQFont(const ui::Font& font) {
     return f;
 }
 
-QString toQString(const std::u16string& text) { return QString::fromStdU16String(text); }
+QString toQString(const std::u16string& text) {
+    return QString::fromStdU16String(text);
+}
 
 } // namespace kliche::qtview

@@ -3,10 +3,10 @@
 #include "qt_convert.h"
 
 #include <QApplication>
-#include <QPointer>
 #include <QClipboard>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
@@ -48,7 +48,8 @@ void QtHost::runModal(ui::Form& form) {
     if (previous && previous->isVisible()) previous->activateWindow();
 }
 
-void QtHost::messageBox(const std::u16string& text, const std::u16string& caption, ui::MessageIcon icon) {
+void QtHost::messageBox(const std::u16string& text, const std::u16string& caption,
+                        ui::MessageIcon icon) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
     QMessageBox box(icon == ui::MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,

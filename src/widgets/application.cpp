@@ -4,7 +4,8 @@
 
 namespace kliche::ui {
 
-Application::Application(std::u16string title, Host& host) : title_(std::move(title)), host_(&host) {}
+Application::Application(std::u16string title, Host& host)
+    : title_(std::move(title)), host_(&host) {}
 
 Application::~Application() = default;
 
@@ -15,15 +16,21 @@ std::u16string Application::titleFromProgramPath(std::string_view path) {
     std::u16string title = fromUtf8(name);
     if (!title.empty()) {
         char16_t& c = title[0];
-        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
-        else if (c >= u'а' && c <= u'я') c = static_cast<char16_t>(c - u'а' + u'А');
-        else if (c == u'ё') c = u'Ё';
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - u'a' + u'A');
+        else if (c >= u'а' && c <= u'я')
+            c = static_cast<char16_t>(c - u'а' + u'А');
+        else if (c == u'ё')
+            c = u'Ё';
     }
     for (std::size_t i = 1; i < title.size(); ++i) {
         char16_t& c = title[i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-        else if (c >= u'А' && c <= u'Я') c = static_cast<char16_t>(c - u'А' + u'а');
-        else if (c == u'Ё') c = u'ё';
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        else if (c >= u'А' && c <= u'Я')
+            c = static_cast<char16_t>(c - u'А' + u'а');
+        else if (c == u'Ё')
+            c = u'ё';
     }
     return title;
 }

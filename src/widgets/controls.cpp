@@ -11,7 +11,9 @@ namespace kliche::ui {
 Control::Control(Form& form, Control* parent, Kind kind, std::string name)
     : form_(form), parent_(parent), kind_(kind), name_(std::move(name)) {}
 
-void Control::changed() { form_.notifyControl(*this); }
+void Control::changed() {
+    form_.notifyControl(*this);
+}
 
 void Control::setBounds(int left, int top, int width, int height) {
     left_ = left;
@@ -62,7 +64,9 @@ bool Control::canFocus() const {
     return true;
 }
 
-bool Control::focused() const { return form_.focused() == this; }
+bool Control::focused() const {
+    return form_.focused() == this;
+}
 
 void Control::setFocus() {
     if (!canFocus()) throw std::runtime_error("Cannot focus a disabled or invisible window");
@@ -132,8 +136,12 @@ void Edit::setAlignment(Alignment a) {
     changed();
 }
 
-int Edit::selStart() const { return std::min(anchor_, caret_); }
-int Edit::selLength() const { return std::abs(caret_ - anchor_); }
+int Edit::selStart() const {
+    return std::min(anchor_, caret_);
+}
+int Edit::selLength() const {
+    return std::abs(caret_ - anchor_);
+}
 
 void Edit::setSelectionRaw(int anchor, int caret) {
     const int len = static_cast<int>(text_.size());
@@ -142,14 +150,18 @@ void Edit::setSelectionRaw(int anchor, int caret) {
     changed();
 }
 
-void Edit::setSelStart(int pos) { setSelectionRaw(pos, pos); }
+void Edit::setSelStart(int pos) {
+    setSelectionRaw(pos, pos);
+}
 
 void Edit::setSelLength(int len) {
     const int start = selStart();
     setSelectionRaw(start, start + std::max(len, 0));
 }
 
-void Edit::selectAll() { setSelectionRaw(0, static_cast<int>(text_.size())); }
+void Edit::selectAll() {
+    setSelectionRaw(0, static_cast<int>(text_.size()));
+}
 
 void Edit::focusReceived(FocusCause cause) {
     if (autoSelect_ && cause != FocusCause::Mouse) selectAll();
@@ -172,8 +184,8 @@ void Edit::typeCharacter(char16_t ch) {
     case 0x03:
     case 0x18:
         if (selLength() > 0) {
-            form().application().host().setClipboardText(
-                text_.substr(static_cast<std::size_t>(selStart()), static_cast<std::size_t>(selLength())));
+            form().application().host().setClipboardText(text_.substr(
+                static_cast<std::size_t>(selStart()), static_cast<std::size_t>(selLength())));
             if (key == 0x18) insertText(u"");
         }
         return;
@@ -182,7 +194,8 @@ void Edit::typeCharacter(char16_t ch) {
         return;
     default:
         if (key < 0x20) return; // other control characters change nothing in a one-line field
-        const int room = maxLength_ > 0 ? maxLength_ - (static_cast<int>(text_.size()) - selLength()) : 1;
+        const int room =
+            maxLength_ > 0 ? maxLength_ - (static_cast<int>(text_.size()) - selLength()) : 1;
         if (room < 1) return; // the length limit refuses the character whole
         insertText(std::u16string(1, key));
     }
@@ -222,6 +235,8 @@ void Edit::deleteForward() {
     }
 }
 
-void Edit::moveCaret(int pos, bool extend) { setSelectionRaw(extend ? anchor_ : pos, pos); }
+void Edit::moveCaret(int pos, bool extend) {
+    setSelectionRaw(extend ? anchor_ : pos, pos);
+}
 
 } // namespace kliche::ui

@@ -33,7 +33,9 @@ inline constexpr Color clBtnFace = 0xFF00000F;
 inline constexpr Color clGradientInactiveCaption = 0xFF00001C;
 } // namespace colors
 
-inline constexpr bool isSystemColor(Color c) { return (c & 0xFF000000u) == 0xFF000000u; }
+inline constexpr bool isSystemColor(Color c) {
+    return (c & 0xFF000000u) == 0xFF000000u;
+}
 
 struct Font {
     std::u16string name = u"Times New Roman";
@@ -202,7 +204,7 @@ public:
     std::function<void(char16_t&)> onKeyPress;
 
     // Default editing actions, used by the form's input routing.
-    void typeCharacter(char16_t ch); // through the key handler, then into this field
+    void typeCharacter(char16_t ch);             // through the key handler, then into this field
     void insertText(const std::u16string& text); // replaces the selection, within the limit
     void deleteBackward();
     void deleteForward();

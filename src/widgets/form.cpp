@@ -186,7 +186,7 @@ void Form::activate(Control& control) {
 
 void Form::mouseDown(Control& control, int caretPos) {
     pressed_ = nullptr;
-    if (!control.canFocus()) return; // a disabled control ignores the mouse
+    if (!control.canFocus()) return;                     // a disabled control ignores the mouse
     if (!moveFocus(&control, FocusCause::Mouse)) return; // focus refused: no click
     if (control.kind() == Control::Kind::Edit) {
         auto& edit = static_cast<Edit&>(control);
@@ -264,13 +264,16 @@ void Form::userKey(Key key, bool shift) {
             edit.deleteForward();
             break;
         case Key::Left:
-            if (!shift && edit.selLength() > 0) edit.moveCaret(edit.selStart(), false);
-            else edit.moveCaret(std::max(edit.caret() - 1, 0), shift);
+            if (!shift && edit.selLength() > 0)
+                edit.moveCaret(edit.selStart(), false);
+            else
+                edit.moveCaret(std::max(edit.caret() - 1, 0), shift);
             break;
         case Key::Right:
             if (!shift && edit.selLength() > 0)
                 edit.moveCaret(edit.selStart() + edit.selLength(), false);
-            else edit.moveCaret(std::min(edit.caret() + 1, len), shift);
+            else
+                edit.moveCaret(std::min(edit.caret() + 1, len), shift);
             break;
         case Key::Home:
             edit.moveCaret(0, shift);

@@ -62,8 +62,10 @@ void CountDialog::Edit1KeyPress(char16_t& key) {
     if (p == 1) {
         // This keystroke ends the entry once it has taken effect on the field: apply
         // it here, then lock the field, which converts the text as it now stands.
-        if (key == 8) Edit1->deleteBackward();
-        else if (key != 0) Edit1->insertText(std::u16string(1, key));
+        if (key == 8)
+            Edit1->deleteBackward();
+        else if (key != 0)
+            Edit1->insertText(std::u16string(1, key));
         key = 0;
         Edit1->setEnabled(false);
     }

@@ -7,9 +7,12 @@ namespace kliche {
 
 TForm2::TForm2(ui::Application& app, Session& s)
     : CountDialog(app, s, "Form2",
-                  {u"Расчет контрматриц", u"Введите количество контрматриц", 16, 16, 250, 112, 41, 104, 81}) {}
+                  {u"Расчет контрматриц", u"Введите количество контрматриц", 16, 16, 250, 112, 41,
+                   104, 81}) {}
 
-void TForm2::storeCount(std::int32_t value) { session.Kol_KM = static_cast<std::uint16_t>(value); }
+void TForm2::storeCount(std::int32_t value) {
+    session.Kol_KM = static_cast<std::uint16_t>(value);
+}
 
 void TForm2::Button1Click() {
     TForm1& f = *session.Form1;
@@ -21,6 +24,8 @@ void TForm2::Button1Click() {
     close();
 }
 
-void openCounterMatrixDialog(Session& session) { openCountDialog(session, session.Form2); }
+void openCounterMatrixDialog(Session& session) {
+    openCountDialog(session, session.Form2);
+}
 
 } // namespace kliche

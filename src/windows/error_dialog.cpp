@@ -40,7 +40,9 @@ TForm5::TForm5(Application& app, Session& s) : Form(app, "Form5"), session(s) {
     onActivationChange = [this] { FormNCActivate(); };
 }
 
-void TForm5::BitBtn1Click() { close(); }
+void TForm5::BitBtn1Click() {
+    close();
+}
 
 TitleTextPlacement titleTextPlacement(const FrameMetrics& m) {
     TitleTextPlacement p{};

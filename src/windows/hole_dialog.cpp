@@ -9,12 +9,20 @@ TForm3::TForm3(ui::Application& app, Session& s)
     Edit1->onClick = [this] { Edit1Click(); };
 }
 
-void TForm3::storeCount(std::int32_t value) { session.Kol_Otv = static_cast<std::uint8_t>(value); }
+void TForm3::storeCount(std::int32_t value) {
+    session.Kol_Otv = static_cast<std::uint8_t>(value);
+}
 
-void TForm3::Edit1Click() { Edit1->setText(u""); }
+void TForm3::Edit1Click() {
+    Edit1->setText(u"");
+}
 
-void TForm3::Button1Click() { close(); }
+void TForm3::Button1Click() {
+    close();
+}
 
-void openHoleDialog(Session& session) { openCountDialog(session, session.Form3); }
+void openHoleDialog(Session& session) {
+    openCountDialog(session, session.Form3);
+}
 
 } // namespace kliche

@@ -22,10 +22,10 @@ namespace kliche {
 
 // The order state that the main window's handlers share.
 struct OrderState : PriceList {
-    bool Draging = false;   // set only while Reset puts "Конгрев" back, so its handler stays quiet
-    long double Vis = 0;    // height in cm, as the last calculation read it
-    long double Shir = 0;   // width in cm, as the last calculation read it
-    long double Zena_pl = 0; // plate cost, then the order's unrounded total
+    bool Draging = false; // set only while Reset puts "Конгрев" back, so its handler stays quiet
+    long double Vis = 0;      // height in cm, as the last calculation read it
+    long double Shir = 0;     // width in cm, as the last calculation read it
+    long double Zena_pl = 0;  // plate cost, then the order's unrounded total
     long double Zena_min = 0; // minimum charge of the last tariff
     long double Zena = 0;     // rate per cm² of the last tariff
     long double FVivod = 0;   // the area in A4 sheets, when a file output was charged

@@ -3,8 +3,8 @@
 // the remaining options.
 
 #include "cost.h"
-#include "order_window.h"
 #include "error_dialog.h"
+#include "order_window.h"
 #include "size_text.h"
 
 namespace kliche {

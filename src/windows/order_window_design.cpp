@@ -36,8 +36,8 @@ void TForm1::createDesign() {
     setColor(clWindow);
     setFont(kWindowFont);
 
-    auto label = [this](Control* parent, const char* name, std::u16string caption, int l, int t, int w,
-                        int h, Font f) {
+    auto label = [this](Control* parent, const char* name, std::u16string caption, int l, int t,
+                        int w, int h, Font f) {
         auto& c = add<Label>(parent, name);
         c.setCaption(std::move(caption));
         c.setBounds(l, t, w, h);
@@ -45,8 +45,9 @@ void TForm1::createDesign() {
         c.setColor(parent ? parent->color() : color());
         return &c;
     };
-    auto box = [this](Control* parent, const char* name, std::u16string caption, int l, int t, int w,
-                      bool enabled, CheckState state, bool stop, int order, Color fontColor) {
+    auto box = [this](Control* parent, const char* name, std::u16string caption, int l, int t,
+                      int w, bool enabled, CheckState state, bool stop, int order,
+                      Color fontColor) {
         auto& c = add<CheckBox>(parent, name);
         c.setCaption(std::move(caption));
         c.setBounds(l, t, w, 17);
@@ -56,7 +57,8 @@ void TForm1::createDesign() {
         c.setTabStop(stop, order);
         return &c;
     };
-    auto group = [this](const char* name, std::u16string caption, int l, int t, int w, int h, int order) {
+    auto group = [this](const char* name, std::u16string caption, int l, int t, int w, int h,
+                        int order) {
         auto& c = add<GroupBox>(nullptr, name);
         c.setCaption(std::move(caption));
         c.setBounds(l, t, w, h);
@@ -104,12 +106,16 @@ void TForm1::createDesign() {
 
     CheckBox1 = box(nullptr, "CheckBox1", u"Латунь", 32, 48, 97, true, U, false, 0, clRed);
     CheckBox2 = box(nullptr, "CheckBox2", u"Магний", 152, 48, 97, true, U, false, 1, clWindowText);
-    CheckBox3 = box(nullptr, "CheckBox3", u"Гравировка", 360, 48, 97, false, G, false, 2, clWindowText);
-    CheckBox4 = box(nullptr, "CheckBox4", u"Травление", 488, 48, 97, false, G, false, 3, clWindowText);
+    CheckBox3 =
+        box(nullptr, "CheckBox3", u"Гравировка", 360, 48, 97, false, G, false, 2, clWindowText);
+    CheckBox4 =
+        box(nullptr, "CheckBox4", u"Травление", 488, 48, 97, false, G, false, 3, clWindowText);
 
     GroupBox1 = group("GroupBox1", u"Тип клише", 16, 88, 201, 105, 4);
-    CheckBox5 = box(GroupBox1, "CheckBox5", u"Конгрев", 16, 24, 97, false, G, false, 0, clWindowText);
-    CheckBox6 = box(GroupBox1, "CheckBox6", u"Тиснение", 16, 47, 97, false, G, false, 1, clWindowText);
+    CheckBox5 =
+        box(GroupBox1, "CheckBox5", u"Конгрев", 16, 24, 97, false, G, false, 0, clWindowText);
+    CheckBox6 =
+        box(GroupBox1, "CheckBox6", u"Тиснение", 16, 47, 97, false, G, false, 1, clWindowText);
     CheckBox7 = box(GroupBox1, "CheckBox7", u"Блинт", 16, 70, 97, false, G, false, 2, clWindowText);
 
     GroupBox2 = group("GroupBox2", u"Размер клише (см)", 240, 216, 369, 137, 5);
@@ -123,30 +129,35 @@ void TForm1::createDesign() {
     GroupBox3 = group("GroupBox3", u"Толщина пластины", 16, 215, 201, 138, 6);
     CheckBox8 = box(GroupBox3, "CheckBox8", u"7 мм", 16, 32, 73, false, G, false, 0, clWindowText);
     CheckBox9 = box(GroupBox3, "CheckBox9", u"4 мм", 109, 55, 68, false, G, false, 1, clWindowText);
-    CheckBox10 = box(GroupBox3, "CheckBox10", u"3 мм", 16, 78, 73, false, G, false, 2, clWindowText);
-    CheckBox11 = box(GroupBox3, "CheckBox11", u"2 мм", 109, 78, 68, false, G, false, 3, clWindowText);
+    CheckBox10 =
+        box(GroupBox3, "CheckBox10", u"3 мм", 16, 78, 73, false, G, false, 2, clWindowText);
+    CheckBox11 =
+        box(GroupBox3, "CheckBox11", u"2 мм", 109, 78, 68, false, G, false, 3, clWindowText);
     CheckBox20 = box(GroupBox3, "CheckBox20", u"6,35 мм", 109, 32, 76, false, G, true, 4, clBlack);
     CheckBox21 = box(GroupBox3, "CheckBox21", u"5 мм", 16, 55, 65, false, G, true, 5, clBlack);
     CheckBox22 = box(GroupBox3, "CheckBox22", u"1,75 мм", 16, 101, 73, false, G, true, 6, clBlack);
     CheckBox23 = box(GroupBox3, "CheckBox23", u"1 мм", 109, 101, 68, false, G, true, 7, clBlack);
 
     GroupBox4 = group("GroupBox4", u"Исходное изображение", 326, 88, 185, 73, 7);
-    CheckBox12 = box(GroupBox4, "CheckBox12", u"Файл", 16, 24, 97, false, G, false, 0, clWindowText);
-    CheckBox13 = box(GroupBox4, "CheckBox13", u"Пленка", 16, 47, 97, false, G, false, 1, clWindowText);
+    CheckBox12 =
+        box(GroupBox4, "CheckBox12", u"Файл", 16, 24, 97, false, G, false, 0, clWindowText);
+    CheckBox13 =
+        box(GroupBox4, "CheckBox13", u"Пленка", 16, 47, 97, false, G, false, 1, clWindowText);
 
     GroupBox5 = group("GroupBox5", u"Сопутствующие работы", 16, 376, 593, 105, 8);
-    CheckBox14 = box(GroupBox5, "CheckBox14", u"Резка фасок", 16, 25, 137, false, G, false, 0, clWindowText);
-    CheckBox15 = box(GroupBox5, "CheckBox15", u"Фрезерование полок по периметру", 16, 48, 401, false, G,
-                     false, 1, clWindowText);
-    CheckBox16 = box(GroupBox5, "CheckBox16", u"Сверление отверстий", 16, 71, 193, false, G, false, 2,
-                     clWindowText);
+    CheckBox14 =
+        box(GroupBox5, "CheckBox14", u"Резка фасок", 16, 25, 137, false, G, false, 0, clWindowText);
+    CheckBox15 = box(GroupBox5, "CheckBox15", u"Фрезерование полок по периметру", 16, 48, 401,
+                     false, G, false, 1, clWindowText);
+    CheckBox16 = box(GroupBox5, "CheckBox16", u"Сверление отверстий", 16, 71, 193, false, G, false,
+                     2, clWindowText);
 
     GroupBox6 = group("GroupBox6", u"Сопутствующие услуги", 16, 504, 593, 105, 9);
-    CheckBox17 = box(GroupBox6, "CheckBox17", u"Глубина травления (гравировки) 1,5 - 4 мм", 16, 25, 337,
-                     false, G, false, 0, clWindowText);
-    CheckBox18 = box(GroupBox6, "CheckBox18",
-                     u"Срочный заказ менее чем за одну рабочую смену в будние дни", 16, 48, 465, false,
-                     G, false, 1, clWindowText);
+    CheckBox17 = box(GroupBox6, "CheckBox17", u"Глубина травления (гравировки) 1,5 - 4 мм", 16, 25,
+                     337, false, G, false, 0, clWindowText);
+    CheckBox18 =
+        box(GroupBox6, "CheckBox18", u"Срочный заказ менее чем за одну рабочую смену в будние дни",
+            16, 48, 465, false, G, false, 1, clWindowText);
     CheckBox19 = box(GroupBox6, "CheckBox19",
                      u"Срочный заказ менее чем за одну рабочую смену в выходные дни", 16, 71, 489,
                      false, G, false, 2, clWindowText);

@@ -3,9 +3,9 @@
 // and sometimes ticks boxes on the user's behalf, which runs their handlers nested.
 // Every step is kept in its order; several results depend on it (see Reset).
 
-#include "order_window.h"
 #include "counter_matrix_dialog.h"
 #include "hole_dialog.h"
+#include "order_window.h"
 
 namespace kliche {
 
@@ -104,7 +104,9 @@ void TForm1::CheckBox6Click() {
 }
 
 // "Блинт" works like "Тиснение".
-void TForm1::CheckBox7Click() { CheckBox6Click(); }
+void TForm1::CheckBox7Click() {
+    CheckBox6Click();
+}
 
 void TForm1::ThicknessChosen() {
     setThicknessBoxesEnabled(false);
@@ -112,14 +114,30 @@ void TForm1::ThicknessChosen() {
     CheckBox13->setEnabled(true);
 }
 
-void TForm1::CheckBox8Click() { ThicknessChosen(); }
-void TForm1::CheckBox9Click() { ThicknessChosen(); }
-void TForm1::CheckBox10Click() { ThicknessChosen(); }
-void TForm1::CheckBox11Click() { ThicknessChosen(); }
-void TForm1::CheckBox20Click() { ThicknessChosen(); }
-void TForm1::CheckBox21Click() { ThicknessChosen(); }
-void TForm1::CheckBox22Click() { ThicknessChosen(); }
-void TForm1::CheckBox23Click() { ThicknessChosen(); }
+void TForm1::CheckBox8Click() {
+    ThicknessChosen();
+}
+void TForm1::CheckBox9Click() {
+    ThicknessChosen();
+}
+void TForm1::CheckBox10Click() {
+    ThicknessChosen();
+}
+void TForm1::CheckBox11Click() {
+    ThicknessChosen();
+}
+void TForm1::CheckBox20Click() {
+    ThicknessChosen();
+}
+void TForm1::CheckBox21Click() {
+    ThicknessChosen();
+}
+void TForm1::CheckBox22Click() {
+    ThicknessChosen();
+}
+void TForm1::CheckBox23Click() {
+    ThicknessChosen();
+}
 
 // "Файл"
 void TForm1::CheckBox12Click() {
@@ -130,7 +148,9 @@ void TForm1::CheckBox12Click() {
 }
 
 // "Пленка" works like "Файл".
-void TForm1::CheckBox13Click() { CheckBox12Click(); }
+void TForm1::CheckBox13Click() {
+    CheckBox12Click();
+}
 
 // "Резка фасок". A second click on a chosen box unchecks it; setting it checked
 // again runs this handler once more, nested, and it ends checked as before.
@@ -167,7 +187,9 @@ void TForm1::CheckBox18Click() {
     CheckBox19->setEnabled(false);
 }
 
-void TForm1::CheckBox19Click() { CheckBox18Click(); }
+void TForm1::CheckBox19Click() {
+    CheckBox18Click();
+}
 
 // "Сброс". The order of the steps matters: etching is reset before the related
 // works, so that "Сверление отверстий" cannot tick itself again and open its dialog;

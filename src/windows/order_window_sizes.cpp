@@ -32,7 +32,9 @@ FieldShape shapeOf(const ui::Edit& field) {
     return s;
 }
 
-bool isDigit(char16_t k) { return k >= u'0' && k <= u'9'; }
+bool isDigit(char16_t k) {
+    return k >= u'0' && k <= u'9';
+}
 
 // The part of both key filters that only judges the character: backspace passes,
 // a separator becomes a comma or is dropped, anything else but a digit is dropped.
@@ -51,7 +53,9 @@ bool filterNonDigit(char16_t& key, const FieldShape& s) {
 }
 
 // A digit behind a comma that already has something behind it is dropped.
-bool digitIsRefused(const FieldShape& s) { return s.P > 0 && s.A > 0 && s.S >= s.P; }
+bool digitIsRefused(const FieldShape& s) {
+    return s.P > 0 && s.A > 0 && s.S >= s.P;
+}
 
 } // namespace
 
@@ -121,7 +125,11 @@ void TForm1::sizeFieldExit(ui::Edit& field) {
     field.setFocus();
 }
 
-void TForm1::Edit1Exit() { sizeFieldExit(*Edit1); }
-void TForm1::Edit2Exit() { sizeFieldExit(*Edit2); }
+void TForm1::Edit1Exit() {
+    sizeFieldExit(*Edit1);
+}
+void TForm1::Edit2Exit() {
+    sizeFieldExit(*Edit2);
+}
 
 } // namespace kliche

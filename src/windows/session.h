@@ -19,7 +19,8 @@ class TForm5;
 
 // Reads the price workbook into the price list, field by field in reading order;
 // the callback runs right after the four size texts. Throws at the first failure.
-using PriceLoader = std::function<void(PriceList& prices, const std::function<void()>& sizeTextsRead)>;
+using PriceLoader =
+    std::function<void(PriceList& prices, const std::function<void()>& sizeTextsRead)>;
 
 struct Session {
     explicit Session(ui::Application& application) : app(application) {}

@@ -9,10 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const auto cells =
-            kliche::readPriceCellsFromMemory(std::string_view(reinterpret_cast<const char*>(data), size), "Price");
+        const auto cells = kliche::readPriceCellsFromMemory(
+            std::string_view(reinterpret_cast<const char*>(data), size), "Price");
         kliche::PriceList prices;
-        for (std::size_t i = 0; i < cells.size(); ++i) kliche::storePriceCell(i, cells[i], prices, u',');
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            kliche::storePriceCell(i, cells[i], prices, u',');
     } catch (const kliche::PriceError&) {
     }
     return 0;

@@ -3,15 +3,15 @@
 // 10 MB that aim at the reader's memory. The reader must give the right values or a
 // PriceError, and stay within a bounded amount of memory whatever it is fed.
 
-#include <price_loader.h>
 #include "test_files.h"
+#include <price_loader.h>
 
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -42,7 +42,8 @@ Parts unzip(const std::string& bytes) {
         zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st);
         std::string content(st.size, '\0');
         zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-        if (!f || zip_fread(f, content.data(), content.size()) != static_cast<zip_int64_t>(content.size()))
+        if (!f || zip_fread(f, content.data(), content.size()) !=
+                      static_cast<zip_int64_t>(content.size()))
             throw std::runtime_error("unreadable part");
         zip_fclose(f);
         parts.emplace_back(st.name, std::move(content));
@@ -58,13 +59,16 @@ bool sameCell(const CellValue& a, const CellValue& b) {
 
 // What a (possibly damaged) copy gives: either a PriceError, or exactly the values
 // of the undamaged workbook. A partial or shifted read would be a silent wrong price.
-void expectRefusedOrIdentical(std::string_view bytes, const PriceCellValues& full, const std::string& where) {
+void expectRefusedOrIdentical(std::string_view bytes, const PriceCellValues& full,
+                              const std::string& where) {
     try {
         const PriceCellValues cells = readPriceCellsFromMemory(bytes, "Price");
         for (std::size_t i = 0; i < priceCellCount; ++i)
-            EXPECT_TRUE(sameCell(cells[i], full[i])) << where << ": cell " << priceCells()[i].address;
+            EXPECT_TRUE(sameCell(cells[i], full[i]))
+                << where << ": cell " << priceCells()[i].address;
     } catch (const PriceError& e) {
-        EXPECT_NE(std::string(e.what()).find("Price"), std::string::npos) << where << ": " << e.what();
+        EXPECT_NE(std::string(e.what()).find("Price"), std::string::npos)
+            << where << ": " << e.what();
     }
 }
 
@@ -78,7 +82,9 @@ const char* const kRealWorkbooks[] = {
     "ods_after_tricky_table.ods",
 };
 
-fs::path realWorkbook(std::string_view name) { return name == "sample" ? kSample : kFixtures / name; }
+fs::path realWorkbook(std::string_view name) {
+    return name == "sample" ? kSample : kFixtures / name;
+}
 
 class TruncatedCopy : public ::testing::TestWithParam<const char*> {};
 
@@ -99,7 +105,9 @@ TEST_P(TruncatedCopy, AtEveryKilobyteIsRefusedOrReadWhole) {
         expectRefusedOrIdentical(part, full, "cut at " + std::to_string(cut));
     }
     // The last byte missing is enough to lose the end of the central directory.
-    EXPECT_THROW(readPriceCellsFromMemory(std::string_view(bytes.data(), bytes.size() - 1), "Price"), PriceError);
+    EXPECT_THROW(
+        readPriceCellsFromMemory(std::string_view(bytes.data(), bytes.size() - 1), "Price"),
+        PriceError);
     EXPECT_GT(refused, 0);
 }
 
@@ -113,9 +121,12 @@ TEST_P(TruncatedCopy, AtEveryKilobyteFromAFileToo) {
         try {
             const PriceCellValues cells = readPriceCells(dir.path() / "Price");
             for (std::size_t i = 0; i < priceCellCount; ++i)
-                EXPECT_TRUE(sameCell(cells[i], full[i])) << "cut at " << cut << ": " << priceCells()[i].address;
+                EXPECT_TRUE(sameCell(cells[i], full[i]))
+                    << "cut at " << cut << ": " << priceCells()[i].address;
         } catch (const PriceError& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Книга цен " + (dir.path() / "Price").string() + " ", 0), 0u)
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          "Книга цен " + (dir.path() / "Price").string() + " ", 0),
+                      0u)
                 << e.what();
         }
     }
@@ -140,18 +151,20 @@ TEST_P(TruncatedCopy, CellPartCutShortInsideTheXml) {
         const std::size_t step = std::max<std::size_t>(64, whole.size() / 200);
         for (std::size_t cut = 0; cut < whole.size(); cut += step) {
             parts[p].second = whole.substr(0, cut);
-            expectRefusedOrIdentical(zipBytes(parts), full, parts[p].first + " cut at " + std::to_string(cut));
+            expectRefusedOrIdentical(zipBytes(parts), full,
+                                     parts[p].first + " cut at " + std::to_string(cut));
         }
         parts[p].second = whole;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(RealWorkbooks, TruncatedCopy, ::testing::ValuesIn(kRealWorkbooks), [](const auto& info) {
-    std::string name = info.param;
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(RealWorkbooks, TruncatedCopy, ::testing::ValuesIn(kRealWorkbooks),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
 
 // ---- tables passed over -------------------------------------------------------------
 
@@ -168,7 +181,8 @@ std::string refusal(std::string_view bytes) {
 // there is still found: the file is no XML, and guessing the end would read a wrong table.
 TEST(TablePassedOver, AnEndTagNotMatchingItsStartIsRefused) {
     EXPECT_EQ(refusal(readFile(kFixtures / "ods_skipped_mismatch.ods")),
-              "Книга цен Price повреждена: часть content.xml не является правильным XML (строка 1, ошибка «mismatched tag»).");
+              "Книга цен Price повреждена: часть content.xml не является правильным XML (строка 1, "
+              "ошибка «mismatched tag»).");
 }
 
 // After a table passed over, a fault in the active table is reported on its own line,
@@ -196,8 +210,9 @@ TEST(TablePassedOver, LinesAreCountedThroughIt) {
         ASSERT_GT(line, 20u);
         content = lined;
     }
-    EXPECT_EQ(refusal(zipBytes(parts)), "Книга цен Price повреждена: часть content.xml не является правильным XML (строка " +
-                                            std::to_string(line) + ", ошибка «undefined entity»).");
+    EXPECT_EQ(refusal(zipBytes(parts)),
+              "Книга цен Price повреждена: часть content.xml не является правильным XML (строка " +
+                  std::to_string(line) + ", ошибка «undefined entity»).");
 }
 
 // Random well-formed content of a table passed over: elements with short and long
@@ -211,17 +226,34 @@ struct RandomTable {
 };
 
 RandomTable randomTable(std::mt19937& random, std::size_t minBytes) {
-    static const char* const names[] = {"tb:table-row", "tb:table-cell", "text:p", "a", "tb:covered-table-cell",
-                                        "text:span-with-a-rather-long-name-for-a-tag", "tb:table"};
-    static const char* const attributes[] = {
-        R"( office:value-type="float" office:value="12.5")", R"( x='a>b/>')", R"( y="q'/>'")", "\n\tz = \"1\"",
-        R"( tb:style-name="ce1")", "", ""};
-    static const char* const texts[] = {"x &gt; y", "&lt;/tb:table&gt;", "Примечание 7", " > ", "a\r\nb", "",
-                                        "<!-- </tb:table> <a> -->", "<![CDATA[</tb:table><b>]]>", "<?pi </tb:table>?>",
+    static const char* const names[] = {"tb:table-row",
+                                        "tb:table-cell",
+                                        "text:p",
+                                        "a",
+                                        "tb:covered-table-cell",
+                                        "text:span-with-a-rather-long-name-for-a-tag",
+                                        "tb:table"};
+    static const char* const attributes[] = {R"( office:value-type="float" office:value="12.5")",
+                                             R"( x='a>b/>')",
+                                             R"( y="q'/>'")",
+                                             "\n\tz = \"1\"",
+                                             R"( tb:style-name="ce1")",
+                                             "",
+                                             ""};
+    static const char* const texts[] = {"x &gt; y",
+                                        "&lt;/tb:table&gt;",
+                                        "Примечание 7",
+                                        " > ",
+                                        "a\r\nb",
+                                        "",
+                                        "<!-- </tb:table> <a> -->",
+                                        "<![CDATA[</tb:table><b>]]>",
+                                        "<?pi </tb:table>?>",
                                         "\n"};
     const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
     RandomTable t;
-    t.xml = R"(<tb:table xmlns:tb="urn:oasis:names:tc:opendocument:xmlns:table:1.0" tb:name="Случайная">)";
+    t.xml =
+        R"(<tb:table xmlns:tb="urn:oasis:names:tc:opendocument:xmlns:table:1.0" tb:name="Случайная">)";
     std::vector<std::string> open;
     while (t.xml.size() < minBytes || !open.empty()) {
         const unsigned r = random() % 10;
@@ -230,7 +262,8 @@ RandomTable randomTable(std::mt19937& random, std::size_t minBytes) {
             t.xml += "<" + name + pick(attributes) + ">";
             open.push_back(name);
         } else if (t.xml.size() < minBytes && r < 6) {
-            t.xml += std::string("<") + pick(names) + pick(attributes) + (random() % 2 ? "/>" : " />");
+            t.xml +=
+                std::string("<") + pick(names) + pick(attributes) + (random() % 2 ? "/>" : " />");
         } else if (t.xml.size() < minBytes && r < 8) {
             t.xml += pick(texts);
         } else if (!open.empty()) {
@@ -262,19 +295,22 @@ TEST(TablePassedOver, LongRandomContentIsPassedOverExactly) {
             for (auto& [name, content] : changed) {
                 if (name != "content.xml") continue;
                 const std::size_t active = content.find("<table:table table:name=\"Цены\"");
-                if (active == std::string::npos) throw std::runtime_error("no active table in the fixture");
+                if (active == std::string::npos)
+                    throw std::runtime_error("no active table in the fixture");
                 content.insert(active, xml);
             }
             return zipBytes(changed);
         };
         const PriceCellValues cells = readPriceCellsFromMemory(withTable(table.xml), "Price");
         for (std::size_t i = 0; i < priceCellCount; ++i)
-            EXPECT_TRUE(sameCell(cells[i], expected[i])) << "seed " << seed << ": cell " << priceCells()[i].address;
+            EXPECT_TRUE(sameCell(cells[i], expected[i]))
+                << "seed " << seed << ": cell " << priceCells()[i].address;
 
         std::string damaged = table.xml;
         const std::size_t at = table.endTags[random() % table.endTags.size()];
         damaged.insert(at + 2, "x");
-        EXPECT_NE(refusal(withTable(damaged)).find("mismatched tag"), std::string::npos) << "seed " << seed;
+        EXPECT_NE(refusal(withTable(damaged)).find("mismatched tag"), std::string::npos)
+            << "seed " << seed;
     }
 }
 
@@ -283,23 +319,26 @@ TEST(TablePassedOver, LongRandomContentIsPassedOverExactly) {
 const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
 Parts xlsx(const std::string& sheetData, const std::string& workbookTail = "") {
-    return {{"[Content_Types].xml", "<Types/>"},
-            {"xl/workbook.xml",
-             R"(<workbook xmlns=")" + kMain +
-                 R"(" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-                 R"(<sheets><sheet name="Цены" sheetId="1" r:id="rId1"/></sheets></workbook>)" + workbookTail},
-            {"xl/_rels/workbook.xml.rels",
-             R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-             R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
-             "</Relationships>"},
-            {"xl/worksheets/sheet1.xml",
-             R"(<worksheet xmlns=")" + kMain + R"("><sheetData>)" + sheetData + "</sheetData></worksheet>"}};
+    return {
+        {"[Content_Types].xml", "<Types/>"},
+        {"xl/workbook.xml",
+         R"(<workbook xmlns=")" + kMain +
+             R"(" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+             R"(<sheets><sheet name="Цены" sheetId="1" r:id="rId1"/></sheets></workbook>)" +
+             workbookTail},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+         "</Relationships>"},
+        {"xl/worksheets/sheet1.xml", R"(<worksheet xmlns=")" + kMain + R"("><sheetData>)" +
+                                         sheetData + "</sheetData></worksheet>"}};
 }
 
 // Random letters, so that the filler does not compress like a bomb.
 std::string noise(std::mt19937& random, std::size_t n) {
     std::string s(n, 'a');
-    for (char& c : s) c = static_cast<char>('a' + random() % 26);
+    for (char& c : s)
+        c = static_cast<char>('a' + random() % 26);
     return s;
 }
 
@@ -309,17 +348,18 @@ constexpr std::uint64_t kManyStrings = 8'000'000;
 // compresses far less than a bomb does, and M2 naming the last item. Made once.
 const std::string& hugeSharedStringTable() {
     static const std::string bytes = [] {
-    std::mt19937 random(11);
-    std::string table = "<sst xmlns=\"" + kMain + "\">";
-    table.reserve(kManyStrings * 5 + kManyStrings / 64 * 16 + 100);
-    for (std::uint64_t i = 0; i + 1 < kManyStrings; ++i) {
-        table += "<si/>";
-        if (i % 64 == 0) table += "<!--" + noise(random, 8) + "-->";
-    }
-    table += "<si><t>30</t></si></sst>";
-    Parts parts = xlsx(R"(<row r="2"><c r="M2" t="s"><v>)" + std::to_string(kManyStrings - 1) + "</v></c></row>");
-    parts.push_back({"xl/sharedStrings.xml", std::move(table)});
-    return zipBytes(parts);
+        std::mt19937 random(11);
+        std::string table = "<sst xmlns=\"" + kMain + "\">";
+        table.reserve(kManyStrings * 5 + kManyStrings / 64 * 16 + 100);
+        for (std::uint64_t i = 0; i + 1 < kManyStrings; ++i) {
+            table += "<si/>";
+            if (i % 64 == 0) table += "<!--" + noise(random, 8) + "-->";
+        }
+        table += "<si><t>30</t></si></sst>";
+        Parts parts = xlsx(R"(<row r="2"><c r="M2" t="s"><v>)" + std::to_string(kManyStrings - 1) +
+                           "</v></c></row>");
+        parts.push_back({"xl/sharedStrings.xml", std::move(table)});
+        return zipBytes(parts);
     }();
     return bytes;
 }
@@ -348,10 +388,14 @@ std::vector<MemoryCase> memoryCases() {
         {"part declared 4 GB",
          [] {
              std::string z = zipBytes(xlsx(""));
-             for (std::size_t at = z.find("PK\x01\x02"); at != std::string::npos; at = z.find("PK\x01\x02", at + 4))
-                 for (int k = 0; k < 4; ++k) z[at + 24 + static_cast<std::size_t>(k)] = '\xFF';
-             for (std::size_t at = z.find("PK\x03\x04"); at != std::string::npos; at = z.find("PK\x03\x04", at + 4))
-                 for (int k = 0; k < 4; ++k) z[at + 22 + static_cast<std::size_t>(k)] = '\xFF';
+             for (std::size_t at = z.find("PK\x01\x02"); at != std::string::npos;
+                  at = z.find("PK\x01\x02", at + 4))
+                 for (int k = 0; k < 4; ++k)
+                     z[at + 24 + static_cast<std::size_t>(k)] = '\xFF';
+             for (std::size_t at = z.find("PK\x03\x04"); at != std::string::npos;
+                  at = z.find("PK\x03\x04", at + 4))
+                 for (int k = 0; k < 4; ++k)
+                     z[at + 22 + static_cast<std::size_t>(k)] = '\xFF';
              return z;
          },
          2},
@@ -362,7 +406,8 @@ std::vector<MemoryCase> memoryCases() {
              std::mt19937 random(3);
              std::string data;
              data.reserve(250u << 20);
-             while (data.size() < (250u << 20) - 4096) data += "<!--" + noise(random, 8) + "-->" + std::string(2000, ' ');
+             while (data.size() < (250u << 20) - 4096)
+                 data += "<!--" + noise(random, 8) + "-->" + std::string(2000, ' ');
              return zipBytes(xlsx(data + R"(<row r="2"><c r="M2"><v>30</v></c></row>)"));
          },
          0},
@@ -370,7 +415,8 @@ std::vector<MemoryCase> memoryCases() {
          [] {
              std::string deep;
              deep.reserve(6u << 20);
-             for (int i = 0; i < 2'000'000; ++i) deep += "<x>";
+             for (int i = 0; i < 2'000'000; ++i)
+                 deep += "<x>";
              return zipBytes(xlsx(deep));
          },
          2},
@@ -394,14 +440,18 @@ std::vector<MemoryCase> memoryCases() {
          0},
         {"billion laughs in the sheet",
          [] {
-             std::string laughs = R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa">)";
+             std::string laughs =
+                 R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa">)";
              for (char e = 'b'; e <= 'k'; ++e)
                  laughs += std::string("<!ENTITY ") + e + " \"" + [&] {
                      std::string ten;
-                     for (int k = 0; k < 10; ++k) ten += std::string("&") + static_cast<char>(e - 1) + ";";
+                     for (int k = 0; k < 10; ++k)
+                         ten += std::string("&") + static_cast<char>(e - 1) + ";";
                      return ten;
                  }() + "\">";
-             laughs += "]><worksheet xmlns=\"" + kMain + "\"><sheetData><row r=\"2\"><c r=\"M2\" t=\"inlineStr\"><is><t>&k;</t></is></c></row></sheetData></worksheet>";
+             laughs += "]><worksheet xmlns=\"" + kMain +
+                       "\"><sheetData><row r=\"2\"><c r=\"M2\" "
+                       "t=\"inlineStr\"><is><t>&k;</t></is></c></row></sheetData></worksheet>";
              Parts p = xlsx("");
              p[3].second = laughs;
              return zipBytes(p);
@@ -410,8 +460,10 @@ std::vector<MemoryCase> memoryCases() {
         {"external entity (XXE)",
          [] {
              Parts p = xlsx("");
-             p[3].second = R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY x SYSTEM "file:///dev/zero">]><worksheet xmlns=")" +
-                           kMain + R"("><sheetData><row r="2"><c r="M2" t="inlineStr"><is><t>&x;</t></is></c></row></sheetData></worksheet>)";
+             p[3].second =
+                 R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY x SYSTEM "file:///dev/zero">]><worksheet xmlns=")" +
+                 kMain +
+                 R"("><sheetData><row r="2"><c r="M2" t="inlineStr"><is><t>&x;</t></is></c></row></sheetData></worksheet>)";
              return zipBytes(p);
          },
          2},
@@ -447,18 +499,22 @@ TEST(HostileMemory, EachInputIsReadOrRefusedWithinBoundedMemory) {
             const int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
-            execl(KLICHE_PRICES_TOOL, KLICHE_PRICES_TOOL, (dir.path() / "Price").c_str(), static_cast<char*>(nullptr));
+            execl(KLICHE_PRICES_TOOL, KLICHE_PRICES_TOOL, (dir.path() / "Price").c_str(),
+                  static_cast<char*>(nullptr));
             _exit(127);
         }
         int status = 0;
         rusage usage{};
         ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-        ASSERT_TRUE(WIFEXITED(status)) << "kliche-prices did not exit normally (signal " << WTERMSIG(status) << ")";
+        ASSERT_TRUE(WIFEXITED(status))
+            << "kliche-prices did not exit normally (signal " << WTERMSIG(status) << ")";
         EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
         EXPECT_LT(usage.ru_maxrss, ownKb + kReaderLimitKb)
-            << "peak resident memory " << usage.ru_maxrss / 1024 << " MB, this program " << ownKb / 1024 << " MB";
-        std::cout << "  " << c.name << ": " << bytes.size() / 1024 << " KB, peak " << usage.ru_maxrss / 1024
-                  << " MB (this program at the fork: " << ownKb / 1024 << " MB)\n";
+            << "peak resident memory " << usage.ru_maxrss / 1024 << " MB, this program "
+            << ownKb / 1024 << " MB";
+        std::cout << "  " << c.name << ": " << bytes.size() / 1024 << " KB, peak "
+                  << usage.ru_maxrss / 1024 << " MB (this program at the fork: " << ownKb / 1024
+                  << " MB)\n";
     }
 }
 

@@ -1,8 +1,8 @@
 // The price workbook reader against workbooks from several writers, against damaged
 // and hostile files, and the rule that a failure keeps what was read before it.
 
-#include <price_loader.h>
 #include "test_files.h"
+#include <price_loader.h>
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -23,19 +23,19 @@ const fs::path kFixtures = KLICHE_PRICE_FIXTURES;
 // as the decimal separator.
 PriceList kindsTable() {
     PriceList p;
-    p.SS = u"30";      // number
-    p.SSS = u"40";     // text
-    p.zz = u"40,5";    // fractional number, written with the separator
-    p.zzz = u"";       // empty
+    p.SS = u"30";   // number
+    p.SSS = u"40";  // text
+    p.zz = u"40,5"; // fractional number, written with the separator
+    p.zzz = u"";    // empty
     p.Zena_L_min = 1500;
-    p.Zena_M_Gr_min = 12.5; // text " 12,5 " with blanks around
-    p.Zena_M7_min = -1;     // TRUE
-    p.Zena_M4_min = 0;      // FALSE
-    p.Zena_M3_min = 0;      // empty
-    p.Zena_M2_min = 45306;  // the date 2024-01-15
-    p.Zena_KM_min = 800;    // formula result
+    p.Zena_M_Gr_min = 12.5;                   // text " 12,5 " with blanks around
+    p.Zena_M7_min = -1;                       // TRUE
+    p.Zena_M4_min = 0;                        // FALSE
+    p.Zena_M3_min = 0;                        // empty
+    p.Zena_M2_min = 45306;                    // the date 2024-01-15
+    p.Zena_KM_min = 800;                      // formula result
     p.Zena_L = static_cast<long double>(0.1); // double precision, widened
-    p.Zena_M_Gr = 32.5;     // formula string result "32,5"
+    p.Zena_M_Gr = 32.5;                       // formula string result "32,5"
     p.Zena_M7_1 = 38, p.Zena_M7_2 = 34, p.Zena_M7_3 = 30, p.Zena_M7_4 = 27, p.Zena_M7_5 = 24;
     p.Zena_M4_1 = 30, p.Zena_M4_2 = 27, p.Zena_M4_3 = 24, p.Zena_M4_4 = 21.5, p.Zena_M4_5 = 19;
     p.Zena_M3_1 = 26, p.Zena_M3_2 = 23, p.Zena_M3_3 = 20.5, p.Zena_M3_4 = 18, p.Zena_M3_5 = 16;
@@ -56,7 +56,8 @@ PriceList kindsTable() {
 void expectFields(const PriceList& actual, const PriceList& expected, std::size_t from = 0,
                   std::size_t to = priceCellCount) {
     for (std::size_t i = from; i < to; ++i)
-        EXPECT_TRUE(priceField(actual, i) == priceField(expected, i)) << "field " << priceCells()[i].field;
+        EXPECT_TRUE(priceField(actual, i) == priceField(expected, i))
+            << "field " << priceCells()[i].field;
 }
 
 struct Loaded {
@@ -98,15 +99,16 @@ TEST_P(KindsTable, ReadsEveryCellKindAsTheCalculatorConvertsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, KindsTable,
-    ::testing::Values("xw_kinds.xlsx",              // libxlsxwriter, shared strings, second sheet active
-                      "xw_inline.xlsx",             // libxlsxwriter constant memory: inline strings
-                      "op_kinds.xlsx",              // openpyxl, second sheet active
-                      "raw_kinds.xlsm",             // formula results of each kind, ISO date, rich inline text
-                      "raw_broken_after_table.xlsx", // not well-formed after row 19: never parsed
-                      "ods_kinds.ods",              // typed ods values, active table in the middle
-                      "ods_first_table.ods",        // no settings: first table; broken after it
-                      "ods_after_tricky_table.ods", // passed over: a table with end-tag look-alikes, own prefix
-                      "ods_missing_active.ods"),    // named active table missing: the first stands in
+    ::testing::Values(
+        "xw_kinds.xlsx",               // libxlsxwriter, shared strings, second sheet active
+        "xw_inline.xlsx",              // libxlsxwriter constant memory: inline strings
+        "op_kinds.xlsx",               // openpyxl, second sheet active
+        "raw_kinds.xlsm",              // formula results of each kind, ISO date, rich inline text
+        "raw_broken_after_table.xlsx", // not well-formed after row 19: never parsed
+        "ods_kinds.ods",               // typed ods values, active table in the middle
+        "ods_first_table.ods",         // no settings: first table; broken after it
+        "ods_after_tricky_table.ods",  // passed over: a table with end-tag look-alikes, own prefix
+        "ods_missing_active.ods"),     // named active table missing: the first stands in
     [](const auto& info) {
         std::string name = info.param;
         for (char& c : name)
@@ -140,7 +142,8 @@ TEST(SampleWorkbook, ReadsCompletelyFromItsPriceSheet) {
     const std::string bytes = readFile(sample);
     const PriceCellValues cells = readPriceCellsFromMemory(bytes, "Price");
     PriceList fromMemory;
-    for (std::size_t i = 0; i < priceCellCount; ++i) storePriceCell(i, cells[i], fromMemory, u',');
+    for (std::size_t i = 0; i < priceCellCount; ++i)
+        storePriceCell(i, cells[i], fromMemory, u',');
     expectFields(fromMemory, r.prices);
 }
 
@@ -153,18 +156,23 @@ struct StopCase {
     bool exact;
 };
 
-void PrintTo(const StopCase& c, std::ostream* os) { *os << c.fixture << " at " << c.cell; }
+void PrintTo(const StopCase& c, std::ostream* os) {
+    *os << c.fixture << " at " << c.cell;
+}
 
 class StopsAtCell : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(StopsAtCell, FieldsBeforeTheCellKeepTheirValuesLaterOnesStayEmpty) {
     const StopCase& c = GetParam();
     const Loaded r = loadAsPrice(kFixtures / c.fixture);
-    if (c.exact) EXPECT_EQ(r.error, c.message);
-    else EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+    if (c.exact)
+        EXPECT_EQ(r.error, c.message);
+    else
+        EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
 
     std::size_t stop = 0;
-    while (priceCells()[stop].address != c.cell) ++stop;
+    while (priceCells()[stop].address != c.cell)
+        ++stop;
     expectFields(r.prices, kindsTable(), 0, stop);
     expectFields(r.prices, PriceList{}, stop);
     EXPECT_EQ(r.sizeTextCalls, stop >= 4 ? 1 : 0);
@@ -180,10 +188,15 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{"raw_formula_error_j5.xlsx", "J5", kErrorToDouble, true},
                       StopCase{"op_error_b12.xlsx", "B12", kErrorToDouble, true},
                       StopCase{"ods_error_b12.ods", "B12", kErrorToDouble, true},
-                      StopCase{"op_error_m3.xlsx", "M3", "Could not convert variant of type (Error) into type (OleStr)", true},
-                      StopCase{"op_formula_c3.xlsx", "C3", "Ячейка C3 книги цен содержит формулу без вычисленного значения. "
-                                                            "Откройте книгу в программе электронных таблиц и сохраните её", false},
-                      StopCase{"ods_formula_c3.ods", "C3", "Ячейка C3 книги цен содержит формулу без вычисленного", false}),
+                      StopCase{"op_error_m3.xlsx", "M3",
+                               "Could not convert variant of type (Error) into type (OleStr)",
+                               true},
+                      StopCase{"op_formula_c3.xlsx", "C3",
+                               "Ячейка C3 книги цен содержит формулу без вычисленного значения. "
+                               "Откройте книгу в программе электронных таблиц и сохраните её",
+                               false},
+                      StopCase{"ods_formula_c3.ods", "C3",
+                               "Ячейка C3 книги цен содержит формулу без вычисленного", false}),
     [](const auto& info) {
         std::string name = info.param.fixture;
         for (char& c : name)
@@ -231,7 +244,8 @@ TEST(PriceLocation, PriceWithoutExtensionComesFirstThenXlsxXlsmOds) {
     };
     for (const auto& c : cases) {
         TempDir dir;
-        for (const auto& [name, fixture] : c.files) fs::copy_file(kFixtures / fixture, dir.path() / name);
+        for (const auto& [name, fixture] : c.files)
+            fs::copy_file(kFixtures / fixture, dir.path() / name);
         PriceList p;
         bool complete = true;
         try {
@@ -251,7 +265,8 @@ TEST(PriceLocation, ADirectoryNamedPriceIsNoWorkbook) {
         loadPrices(dir.path(), p, u',', {});
         FAIL() << "a directory was read as a workbook";
     } catch (const PriceError& e) {
-        EXPECT_NE(std::string(e.what()).find((dir.path() / "Price").string()), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find((dir.path() / "Price").string()), std::string::npos)
+            << e.what();
         EXPECT_NE(std::string(e.what()).find("папка"), std::string::npos) << e.what();
     }
     // A file with an extension beside it is used instead.
@@ -266,17 +281,20 @@ TEST(PriceLocation, AMissingWorkbookIsNamedWithItsFullPath) {
         loadPrices(dir.path(), p, u',', {});
         FAIL();
     } catch (const PriceError& e) {
-        EXPECT_EQ(std::string(e.what()), "Книга цен " + (dir.path() / "Price").string() +
-                                             " не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods в той же папке).");
+        EXPECT_EQ(
+            std::string(e.what()),
+            "Книга цен " + (dir.path() / "Price").string() +
+                " не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods в той же папке).");
     }
 }
 
 // ---- damaged and hostile files ------------------------------------------------------
 
 const std::string kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-const std::string kWorkbook = R"(<workbook xmlns=")" + kMain +
-                              R"(" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-                              R"(<sheets><sheet name="Цены" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+const std::string kWorkbook =
+    R"(<workbook xmlns=")" + kMain +
+    R"(" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+    R"(<sheets><sheet name="Цены" sheetId="1" r:id="rId1"/></sheets></workbook>)";
 std::string rels(const std::string& type = "worksheet") {
     return R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
            R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/)" +
@@ -296,10 +314,15 @@ Parts xlsx(const std::string& sheetXml, const std::string& workbook = kWorkbook)
 // central directory alike, as a crafted archive would.
 std::string withDeclaredSize(std::string zip, std::uint32_t size) {
     auto put = [&](std::size_t at) {
-        for (int k = 0; k < 4; ++k) zip[at + static_cast<std::size_t>(k)] = static_cast<char>((size >> (8 * k)) & 0xFF);
+        for (int k = 0; k < 4; ++k)
+            zip[at + static_cast<std::size_t>(k)] = static_cast<char>((size >> (8 * k)) & 0xFF);
     };
-    for (std::size_t at = zip.find("PK\x03\x04"); at != std::string::npos; at = zip.find("PK\x03\x04", at + 4)) put(at + 22);
-    for (std::size_t at = zip.find("PK\x01\x02"); at != std::string::npos; at = zip.find("PK\x01\x02", at + 4)) put(at + 24);
+    for (std::size_t at = zip.find("PK\x03\x04"); at != std::string::npos;
+         at = zip.find("PK\x03\x04", at + 4))
+        put(at + 22);
+    for (std::size_t at = zip.find("PK\x01\x02"); at != std::string::npos;
+         at = zip.find("PK\x01\x02", at + 4))
+        put(at + 24);
     return zip;
 }
 
@@ -313,11 +336,13 @@ std::vector<HostileCase> hostileCases() {
     const std::string kinds = readFile(kFixtures / "op_kinds.xlsx");
     const std::string ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     std::string encryptedName;
-    for (const char c : std::string("EncryptedPackage")) encryptedName += std::string{c, '\0'};
-    const std::string laughs = R"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol">)"
-                               R"(<!ENTITY lol2 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">)"
-                               R"(<!ENTITY lol3 "&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;">]>)"
-                               "<workbook>&lol3;</workbook>";
+    for (const char c : std::string("EncryptedPackage"))
+        encryptedName += std::string{c, '\0'};
+    const std::string laughs =
+        R"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol">)"
+        R"(<!ENTITY lol2 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">)"
+        R"(<!ENTITY lol3 "&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;">]>)"
+        "<workbook>&lol3;</workbook>";
     return {
         {"empty file", [] { return std::string(); }, "пуста (0 байт)"},
         {"text file", [] { return std::string("Цены: гравировка 45 руб/см2\n"); },
@@ -327,21 +352,26 @@ std::vector<HostileCase> hostileCases() {
          [=] {
              std::string z = kinds;
              const auto cd = z.find("PK\x01\x02");
-             for (std::size_t k = cd; k < cd + 40; ++k) z[k] = '\x5A';
+             for (std::size_t k = cd; k < cd + 40; ++k)
+                 z[k] = '\x5A';
              return z;
          },
          "повреждена"},
         {"no workbook.xml",
          [] {
-             return zipBytes({{"[Content_Types].xml", "<Types/>"}, {"xl/_rels/workbook.xml.rels", rels()}});
+             return zipBytes(
+                 {{"[Content_Types].xml", "<Types/>"}, {"xl/_rels/workbook.xml.rels", rels()}});
          },
          "повреждена: нет части xl/workbook.xml"},
         {"another kind of zip",
-         [] { return zipBytes({{"word/document.xml", "<w:document/>"}}); },
+         [] {
+             return zipBytes({{"word/document.xml", "<w:document/>"}});
+         },
          "не является книгой Excel"},
         {"another OpenDocument",
          [] {
-             return zipBytes({{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<x/>"}});
+             return zipBytes({{"mimetype", "application/vnd.oasis.opendocument.text"},
+                              {"content.xml", "<x/>"}});
          },
          "это другой документ OpenDocument"},
         {"malformed sheet XML",
@@ -352,14 +382,17 @@ std::vector<HostileCase> hostileCases() {
          "отклонена: часть xl/workbook.xml распаковывается в 4096 МБ"},
         {"compression ratio of a bomb",
          [] {
-             return zipBytes(xlsx(R"(<worksheet xmlns=")" + kMain + R"(">)" + std::string(64u << 20, ' ') + "</worksheet>"));
+             return zipBytes(xlsx(R"(<worksheet xmlns=")" + kMain + R"(">)" +
+                                  std::string(64u << 20, ' ') + "</worksheet>"));
          },
          "так сжимаются только искусственные данные"},
         {"external entity (XXE)",
          [] {
-             return zipBytes(xlsx(R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY x SYSTEM "file:///etc/passwd">]>)"
-                                  R"(<worksheet xmlns=")" + kMain +
-                                  R"("><sheetData><row r="2"><c r="M2" t="inlineStr"><is><t>&x;</t></is></c></row></sheetData></worksheet>)"));
+             return zipBytes(xlsx(
+                 R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY x SYSTEM "file:///etc/passwd">]>)"
+                 R"(<worksheet xmlns=")" +
+                 kMain +
+                 R"("><sheetData><row r="2"><c r="M2" t="inlineStr"><is><t>&x;</t></is></c></row></sheetData></worksheet>)"));
          },
          "объявление DTD (DOCTYPE) недопустимо"},
         {"billion laughs", [=] { return zipBytes(xlsx(sheet(""), laughs)); },
@@ -367,7 +400,8 @@ std::vector<HostileCase> hostileCases() {
         {"deep nesting",
          [] {
              std::string deep;
-             for (int i = 0; i < 100000; ++i) deep += "<x>";
+             for (int i = 0; i < 100000; ++i)
+                 deep += "<x>";
              return zipBytes(xlsx(sheet(deep)));
          },
          "элементы вложены глубже"},
@@ -375,21 +409,25 @@ std::vector<HostileCase> hostileCases() {
          [] {
              std::mt19937 random(7);
              std::string text(3u << 20, 'a');
-             for (char& c : text) c = static_cast<char>('a' + random() % 26);
-             return zipBytes(xlsx(sheet(R"(<row r="2"><c r="M2" t="inlineStr"><is><t>)" + text + "</t></is></c></row>")));
+             for (char& c : text)
+                 c = static_cast<char>('a' + random() % 26);
+             return zipBytes(xlsx(sheet(R"(<row r="2"><c r="M2" t="inlineStr"><is><t>)" + text +
+                                        "</t></is></c></row>")));
          },
          "слишком длинный текст ячейки"},
         {"shared string beyond the table",
          [] {
              Parts p = xlsx(sheet(R"(<row r="2"><c r="M2" t="s"><v>5</v></c></row>)"));
-             p.push_back({"xl/sharedStrings.xml", "<sst xmlns=\"" + kMain + "\"><si><t>30</t></si></sst>"});
+             p.push_back(
+                 {"xl/sharedStrings.xml", "<sst xmlns=\"" + kMain + "\"><si><t>30</t></si></sst>"});
              return zipBytes(p);
          },
          "нет общей строки номер 5"},
         {"active tab out of range",
          [] {
              std::string book = kWorkbook;
-             book.insert(book.find("<sheets>"), R"(<bookViews><workbookView activeTab="3"/></bookViews>)");
+             book.insert(book.find("<sheets>"),
+                         R"(<bookViews><workbookView activeTab="3"/></bookViews>)");
              return zipBytes(xlsx(sheet(""), book));
          },
          "активный лист номер 4 отсутствует"},
@@ -432,7 +470,8 @@ TEST(HostileWorkbooks, EachIsRefusedWithAClearMessageNamingTheFile) {
         } catch (const PriceError& e) {
             const std::string message = e.what();
             EXPECT_NE(message.find(c.expected), std::string::npos) << message;
-            EXPECT_EQ(message.rfind("Книга цен " + (dir.path() / "Price").string() + " ", 0), 0u) << message;
+            EXPECT_EQ(message.rfind("Книга цен " + (dir.path() / "Price").string() + " ", 0), 0u)
+                << message;
         }
         EXPECT_FALSE(called);
         expectFields(p, PriceList{});
@@ -445,8 +484,9 @@ TEST(Streaming, SharedStringsAreReadOnlyUpToTheLastOneNeeded) {
     TempDir dir;
     Parts p = xlsx(sheet(R"(<row r="2"><c r="M2" t="s"><v>1</v></c></row>)"));
     // Anything after the second string is not even XML: it must never be parsed.
-    p.push_back({"xl/sharedStrings.xml", "<sst xmlns=\"" + kMain +
-                                             "\"><si><t>0</t></si><si><r><t>3</t></r><r><t>0</t></r></si><si><<<"});
+    p.push_back({"xl/sharedStrings.xml",
+                 "<sst xmlns=\"" + kMain +
+                     "\"><si><t>0</t></si><si><r><t>3</t></r><r><t>0</t></r></si><si><<<"});
     writeFile(dir.path() / "Price", zipBytes(p));
     PriceList prices;
     loadPrices(dir.path(), prices, u',', {});

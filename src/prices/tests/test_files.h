@@ -68,7 +68,8 @@ inline std::string zipBytes(const Parts& parts) {
             zip_discard(z);
             throw std::runtime_error("zip_file_add failed");
         }
-        if (name == "mimetype") zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        if (name == "mimetype")
+            zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     }
     if (zip_close(z) != 0) {
         zip_discard(z);

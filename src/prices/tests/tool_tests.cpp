@@ -21,58 +21,75 @@ struct ToolRun {
 // The locale is fixed: the decimal separator comes from it. Locales other than C.UTF-8
 // come from the ones compiled for the tests.
 ToolRun runTool(const std::string& arguments, const std::string& locale = "C.UTF-8") {
-    const std::string locpath = locale == "C.UTF-8" ? "" : "LOCPATH='" + std::string(KLICHE_TEST_LOCPATH) + "' ";
+    const std::string locpath =
+        locale == "C.UTF-8" ? "" : "LOCPATH='" + std::string(KLICHE_TEST_LOCPATH) + "' ";
     const std::string command = locpath + "LC_ALL=" + locale + " LANG=" + locale + " '" +
                                 std::string(KLICHE_PRICES_TOOL) + "' " + arguments + " 2>&1";
     ToolRun r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
     std::array<char, 4096> buf;
-    while (const std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe)) r.output.append(buf.data(), n);
+    while (const std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
+        r.output.append(buf.data(), n);
     const int raw = pclose(pipe);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return r;
 }
 
-std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
 
 TEST(PricesTool, PrintsEveryCellOfTheSampleAndSucceeds) {
     const fs::path sample = KLICHE_SAMPLE_PRICE;
     const ToolRun text = runTool(quoted(sample));
     EXPECT_EQ(text.status, 0) << text.output;
-    EXPECT_NE(text.output.find(" 1  M2   SS              \"30\"\n"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find(" 1  M2   SS              \"30\"\n"), std::string::npos)
+        << text.output;
     EXPECT_NE(text.output.find("42  A19  TP              0.5\n"), std::string::npos) << text.output;
 
     // A directory stands for the Price workbook in it.
     const ToolRun json = runTool("--json " + quoted(sample.parent_path()));
     EXPECT_EQ(json.status, 0) << json.output;
     EXPECT_NE(json.output.find("\"complete\": true"), std::string::npos);
-    EXPECT_NE(json.output.find(R"j({"index": 42, "address": "A19", "field": "TP", "kind": "number", "read": true, "value": 0.5})j"),
-              std::string::npos)
+    EXPECT_NE(
+        json.output.find(
+            R"j({"index": 42, "address": "A19", "field": "TP", "kind": "number", "read": true, "value": 0.5})j"),
+        std::string::npos)
         << json.output;
     EXPECT_NE(json.output.find("\"error\": null"), std::string::npos);
 }
 
 TEST(PricesTool, NamesTheCellWhereReadingStopped) {
     // A Russian locale reads the text " 12,5 " in C3 as a number, so the reading gets to J5.
-    const ToolRun r = runTool("--json " + quoted(fs::path(KLICHE_PRICE_FIXTURES) / "op_bad_j5.xlsx"), "ru_RU.UTF-8");
+    const ToolRun r = runTool(
+        "--json " + quoted(fs::path(KLICHE_PRICE_FIXTURES) / "op_bad_j5.xlsx"), "ru_RU.UTF-8");
     EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find(R"j("error": {"cell": "J5", "field": "Zena_Otv", "message": "Could not convert variant of type (OleStr) into type (Double)"})j"),
-              std::string::npos)
+    EXPECT_NE(
+        r.output.find(
+            R"j("error": {"cell": "J5", "field": "Zena_Otv", "message": "Could not convert variant of type (OleStr) into type (Double)"})j"),
+        std::string::npos)
         << r.output;
-    EXPECT_NE(r.output.find(R"j("address": "J6", "field": "Zena_Frezer", "kind": "number", "read": true, "value": 6})j"),
-              std::string::npos);
-    EXPECT_NE(r.output.find(R"j("address": "J5", "field": "Zena_Otv", "kind": "number", "read": false, "value": null})j"),
-              std::string::npos);
+    EXPECT_NE(
+        r.output.find(
+            R"j("address": "J6", "field": "Zena_Frezer", "kind": "number", "read": true, "value": 6})j"),
+        std::string::npos);
+    EXPECT_NE(
+        r.output.find(
+            R"j("address": "J5", "field": "Zena_Otv", "kind": "number", "read": false, "value": null})j"),
+        std::string::npos);
 }
 
 TEST(PricesTool, ReportsAnUnusableFileAndArguments) {
-    const fs::path empty = fs::temp_directory_path() / ("kliche-prices-empty-" + std::to_string(::getpid()));
+    const fs::path empty =
+        fs::temp_directory_path() / ("kliche-prices-empty-" + std::to_string(::getpid()));
     std::ofstream(empty).close();
     const ToolRun r = runTool(quoted(empty));
     fs::remove(empty);
     EXPECT_EQ(r.status, 2) << r.output;
-    EXPECT_NE(r.output.find("Книгу цен прочитать не удалось: Книга цен " + empty.string() + " пуста"), std::string::npos)
+    EXPECT_NE(
+        r.output.find("Книгу цен прочитать не удалось: Книга цен " + empty.string() + " пуста"),
+        std::string::npos)
         << r.output;
 
     EXPECT_EQ(runTool("--bogus").status, 64);

@@ -26,11 +26,21 @@ std::string jsonString(std::string_view text) {
     std::string out = "\"";
     for (const char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20) {
                 char buf[8];
@@ -67,11 +77,13 @@ int main(int argc, char** argv) {
         if (arg == "--json") {
             json = true;
         } else if (arg == "-h" || arg == "--help") {
-            std::cout << "Использование: kliche-prices [--json] [ФАЙЛ]\n"
-                         "Показывает ячейки книги цен в порядке чтения и где чтение остановилось.\n"
-                         "ФАЙЛ по умолчанию — книга Price в текущей папке (или Price.xlsx, Price.xlsm, Price.ods);\n"
-                         "папка означает книгу Price в ней. Код выхода: 0 — прочитано всё, 1 — чтение\n"
-                         "остановилось на ячейке, 2 — книгу не удалось прочитать.\n";
+            std::cout
+                << "Использование: kliche-prices [--json] [ФАЙЛ]\n"
+                   "Показывает ячейки книги цен в порядке чтения и где чтение остановилось.\n"
+                   "ФАЙЛ по умолчанию — книга Price в текущей папке (или Price.xlsx, Price.xlsm, "
+                   "Price.ods);\n"
+                   "папка означает книгу Price в ней. Код выхода: 0 — прочитано всё, 1 — чтение\n"
+                   "остановилось на ячейке, 2 — книгу не удалось прочитать.\n";
             return 0;
         } else if (!fileArg && !arg.starts_with('-')) {
             fileArg = arg;
@@ -83,7 +95,8 @@ int main(int argc, char** argv) {
 
     const char16_t separator = userDecimalSeparator();
 
-    std::filesystem::path file = fileArg ? std::filesystem::path(*fileArg) : std::filesystem::path(".");
+    std::filesystem::path file =
+        fileArg ? std::filesystem::path(*fileArg) : std::filesystem::path(".");
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) file = priceWorkbookPath(file);
     const std::string shownFile = std::filesystem::absolute(file, ec).lexically_normal().string();
@@ -100,7 +113,8 @@ int main(int argc, char** argv) {
     std::size_t read = 0;
     if (cells) {
         try {
-            for (; read < priceCellCount; ++read) storePriceCell(read, (*cells)[read], prices, separator);
+            for (; read < priceCellCount; ++read)
+                storePriceCell(read, (*cells)[read], prices, separator);
         } catch (const PriceError& e) {
             error = e.what();
         }
@@ -108,26 +122,33 @@ int main(int argc, char** argv) {
 
     const auto& map = priceCells();
     if (json) {
-        std::cout << "{\n  \"file\": " << jsonString(shownFile) << ",\n  \"complete\": "
-                  << (read == priceCellCount ? "true" : "false") << ",\n  \"cells\": [";
+        std::cout << "{\n  \"file\": " << jsonString(shownFile)
+                  << ",\n  \"complete\": " << (read == priceCellCount ? "true" : "false")
+                  << ",\n  \"cells\": [";
         for (std::size_t i = 0; i < priceCellCount; ++i) {
             const PriceCell& c = map[i];
-            std::cout << (i ? ",\n    " : "\n    ") << "{\"index\": " << i + 1 << ", \"address\": " << jsonString(c.address)
+            std::cout << (i ? ",\n    " : "\n    ") << "{\"index\": " << i + 1
+                      << ", \"address\": " << jsonString(c.address)
                       << ", \"field\": " << jsonString(c.field) << ", \"kind\": \""
-                      << (c.kind == PriceCellKind::Text ? "text" : "number") << "\", \"read\": "
-                      << (i < read ? "true" : "false") << ", \"value\": ";
-            if (i >= read) std::cout << "null";
-            else if (const auto field = priceField(prices, i); std::holds_alternative<std::u16string>(field))
+                      << (c.kind == PriceCellKind::Text ? "text" : "number")
+                      << "\", \"read\": " << (i < read ? "true" : "false") << ", \"value\": ";
+            if (i >= read)
+                std::cout << "null";
+            else if (const auto field = priceField(prices, i);
+                     std::holds_alternative<std::u16string>(field))
                 std::cout << jsonString(toUtf8(std::get<std::u16string>(field)));
-            else std::cout << jsonNumber(std::get<long double>(field));
+            else
+                std::cout << jsonNumber(std::get<long double>(field));
             std::cout << "}";
         }
         std::cout << "\n  ],\n  \"error\": ";
         if (error.empty()) {
             std::cout << "null";
         } else {
-            std::cout << "{\"cell\": " << (cells ? jsonString(map[read].address) : std::string("null"))
-                      << ", \"field\": " << (cells ? jsonString(map[read].field) : std::string("null"))
+            std::cout << "{\"cell\": "
+                      << (cells ? jsonString(map[read].address) : std::string("null"))
+                      << ", \"field\": "
+                      << (cells ? jsonString(map[read].field) : std::string("null"))
                       << ", \"message\": " << jsonString(error) << "}";
         }
         std::cout << "\n}\n";
@@ -151,8 +172,9 @@ int main(int argc, char** argv) {
         }
         if (!error.empty()) {
             if (cells)
-                std::cout << "Чтение остановилось на ячейке " << map[read].address << " (" << map[read].field
-                          << ", №" << read + 1 << " из " << priceCellCount << "): " << error << "\n";
+                std::cout << "Чтение остановилось на ячейке " << map[read].address << " ("
+                          << map[read].field << ", №" << read + 1 << " из " << priceCellCount
+                          << "): " << error << "\n";
             else
                 std::cout << "Книгу цен прочитать не удалось: " << error << "\n";
         } else {

@@ -24,11 +24,15 @@ void ModalWatchdog::check() {
     if (!modal || ++ticks_ < 12) return;
     ADD_FAILURE() << "modal window left open: " << modal->objectName().toStdString();
     ticks_ = 0;
-    if (auto* view = dynamic_cast<FormView*>(modal); view && view->form()) view->form()->close();
-    else modal->close();
+    if (auto* view = dynamic_cast<FormView*>(modal); view && view->form())
+        view->form()->close();
+    else
+        modal->close();
 }
 
-void later(std::function<void()> step) { QTimer::singleShot(0, qApp, std::move(step)); }
+void later(std::function<void()> step) {
+    QTimer::singleShot(0, qApp, std::move(step));
+}
 
 void clickWidget(QWidget* widget, QPoint pos) {
     ASSERT_NE(widget, nullptr);

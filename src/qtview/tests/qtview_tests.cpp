@@ -53,8 +53,9 @@ protected:
         return form;
     }
 
-    template <class T> T& add(ui::Form& form, const char* name, int left, int top, int width,
-                              int height, ui::Control* parent = nullptr) {
+    template <class T>
+    T& add(ui::Form& form, const char* name, int left, int top, int width, int height,
+           ui::Control* parent = nullptr) {
         T& c = form.add<T>(parent, name);
         c.setBounds(left, top, width, height);
         return c;
@@ -70,10 +71,11 @@ protected:
     }
 
     static void click(QWidget* w) { clickWidget(w); }
-
 };
 
-Qt::CheckState shown(QWidget* w) { return static_cast<QCheckBox*>(w)->checkState(); }
+Qt::CheckState shown(QWidget* w) {
+    return static_cast<QCheckBox*>(w)->checkState();
+}
 
 TEST_F(QtViewTest, mouse_click_on_a_box_toggles_it_through_the_layer_unless_it_is_disabled) {
     struct Row {
@@ -283,7 +285,8 @@ TEST_F(QtViewTest, widgets_show_the_design_and_follow_every_change) {
     auto* qEdit = static_cast<QLineEdit*>(view.widgetFor(edit));
     auto* qButton = static_cast<QPushButton*>(view.widgetFor(button));
 
-    EXPECT_EQ(static_cast<QGroupBox*>(view.widgetFor(group))->title(), QStringLiteral(u"Размер клише (см)"));
+    EXPECT_EQ(static_cast<QGroupBox*>(view.widgetFor(group))->title(),
+              QStringLiteral(u"Размер клише (см)"));
     EXPECT_EQ(qText->parentWidget(), view.widgetFor(group));
     EXPECT_EQ(qText->pos(), QPoint(10, 200));
     EXPECT_EQ(qText->text(), QStringLiteral(u"A\n          B"));
@@ -338,7 +341,8 @@ TEST_F(QtViewTest, system_colours_come_from_the_desktop_palette) {
     EXPECT_EQ(toQColor(ui::colors::clWindow), p.color(QPalette::Active, QPalette::Base));
     EXPECT_EQ(toQColor(ui::colors::clWindowText), p.color(QPalette::Active, QPalette::WindowText));
     EXPECT_EQ(toQColor(ui::colors::clBtnFace), p.color(QPalette::Active, QPalette::Button));
-    EXPECT_EQ(toQColor(ui::colors::clActiveCaption), p.color(QPalette::Active, QPalette::Highlight));
+    EXPECT_EQ(toQColor(ui::colors::clActiveCaption),
+              p.color(QPalette::Active, QPalette::Highlight));
     EXPECT_NE(toQColor(ui::colors::clInactiveCaption), toQColor(ui::colors::clActiveCaption));
     EXPECT_EQ(toQColor(11383481), QColor(185, 178, 173));
     EXPECT_EQ(toQColor(clBlue), QColor(0, 0, 255));
@@ -397,7 +401,8 @@ TEST_F(QtViewTest, dialog_frame_is_painted_by_the_view_with_its_frame_text) {
         EXPECT_EQ(view->pos(), QPoint(720, 459));
         EXPECT_EQ(view->size(), QSize(240 + 2 * 20 + 2 * m.borderWidth,
                                       84 + 2 * 20 + m.captionHeight + 2 * m.borderWidth));
-        EXPECT_EQ(view->clientArea()->pos(), QPoint(m.borderWidth + 20, m.borderWidth + m.captionHeight + 20));
+        EXPECT_EQ(view->clientArea()->pos(),
+                  QPoint(m.borderWidth + 20, m.borderWidth + m.captionHeight + 20));
         EXPECT_GE(activations, 1);
         // The modal dialog has the focus on its only tab stop.
         EXPECT_EQ(QApplication::focusWidget(), view->widgetFor(ok));
@@ -413,16 +418,19 @@ TEST_F(QtViewTest, dialog_frame_is_painted_by_the_view_with_its_frame_text) {
         EXPECT_GT(background, 0);
         EXPECT_GT(blue, 0);
         // The inner border shows the form's colour; the title bar a caption colour.
-        EXPECT_EQ(image.pixelColor(m.borderWidth + 5, m.borderWidth + m.captionHeight + 5), QColor(143, 133, 124));
+        EXPECT_EQ(image.pixelColor(m.borderWidth + 5, m.borderWidth + m.captionHeight + 5),
+                  QColor(143, 133, 124));
         const QColor bar = image.pixelColor(image.width() - 8, m.borderWidth + 2);
-        EXPECT_TRUE(bar == toQColor(ui::colors::clActiveCaption) || bar == toQColor(ui::colors::clInactiveCaption));
+        EXPECT_TRUE(bar == toQColor(ui::colors::clActiveCaption) ||
+                    bar == toQColor(ui::colors::clInactiveCaption));
 
         // The window manager's close does not close a dialog.
         view->windowHandle()->close();
         QApplication::processEvents();
         EXPECT_TRUE(dialog.isModal());
         EXPECT_TRUE(view->isVisible());
-        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return); // Enter presses the focused button
+        QTest::keyClick(static_cast<QWidget*>(nullptr),
+                        Qt::Key_Return); // Enter presses the focused button
     });
     dialog.showModal();
     EXPECT_FALSE(dialog.isModal());
@@ -457,7 +465,8 @@ TEST_F(QtViewTest, modal_form_blocks_the_main_window_until_it_closes) {
         EXPECT_TRUE(view->windowFlags() & Qt::FramelessWindowHint);
         EXPECT_EQ(view->frameGeometry().center(), mainView.frameGeometry().center());
         EXPECT_EQ(QApplication::activeModalWidget(), view);
-        EXPECT_EQ(static_cast<QLineEdit*>(view->widgetFor(edit))->selectedText(), QStringLiteral(u"00"));
+        EXPECT_EQ(static_cast<QLineEdit*>(view->widgetFor(edit))->selectedText(),
+                  QStringLiteral(u"00"));
 
         click(mainView.widgetFor(mainBox)); // blocked by the modal window
         EXPECT_EQ(mainBox.state(), CheckState::Unchecked);
@@ -494,7 +503,8 @@ TEST_F(QtViewTest, message_box_shows_caption_text_icon_and_one_ok) {
     later([&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
-        seen = {box->windowTitle(), box->text(), box->icon(), static_cast<int>(box->buttons().size())};
+        seen = {box->windowTitle(), box->text(), box->icon(),
+                static_cast<int>(box->buttons().size())};
         box->button(QMessageBox::Ok)->click();
     });
     app.showException(std::runtime_error("Ошибка чтения"));
@@ -524,7 +534,8 @@ TEST_F(QtViewTest, edit_context_menu_pastes_and_copies_through_the_layer) {
                 if (a->text() == entry) menu->setActiveAction(a);
             QTest::keyClick(menu, Qt::Key_Return);
         });
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), line->mapToGlobal(QPoint(5, 5)));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                line->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(line, &event);
     };
 
@@ -577,7 +588,8 @@ TEST_F(QtViewTest, renders_a_form_to_png) {
     ASSERT_TRUE(renderFormToPng(form, path));
     const QImage image(path);
     const ui::FrameMetrics m = host.frameMetrics();
-    EXPECT_EQ(image.size(), QSize(240 + 40 + 2 * m.borderWidth, 84 + 40 + m.captionHeight + 2 * m.borderWidth));
+    EXPECT_EQ(image.size(),
+              QSize(240 + 40 + 2 * m.borderWidth, 84 + 40 + m.captionHeight + 2 * m.borderWidth));
 
     // A main-window-like form, shown, for the look of boxes, fields and groups.
     auto& main = newForm("Form1", 400, 230);
@@ -590,7 +602,9 @@ TEST_F(QtViewTest, renders_a_form_to_png) {
     ui::Font option = caption;
     option.italic = true;
     const std::vector<std::pair<std::u16string, CheckState>> rows = {
-        {u"Конгрев", CheckState::Checked}, {u"Тиснение", CheckState::Unchecked}, {u"Блинт", CheckState::Grayed}};
+        {u"Конгрев", CheckState::Checked},
+        {u"Тиснение", CheckState::Unchecked},
+        {u"Блинт", CheckState::Grayed}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         auto& b = add<ui::CheckBox>(main, ("CheckBox" + std::to_string(i)).c_str(), 16,
                                     24 + 23 * static_cast<int>(i), 120, 17, &group);
@@ -626,4 +640,6 @@ TEST_F(QtViewTest, renders_a_form_to_png) {
 } // namespace
 } // namespace kliche::qtview
 
-int main(int argc, char** argv) { return kliche::qtview::runGuiTests(argc, argv); }
+int main(int argc, char** argv) {
+    return kliche::qtview::runGuiTests(argc, argv);
+}

@@ -267,16 +267,16 @@ TEST_F(EditRules, typed_characters_go_through_the_key_handler) {
         int caret;
     };
     const Row rows[] = {
-        {u"00,0", 0, 4, u'1', u'1', u"1", 1},     // replaces the selection
-        {u"12", 2, 0, u'.', u',', u"12,", 3},     // replaced by the handler
-        {u"12", 2, 0, u'a', 0, u"12", 2},         // dropped
-        {u"12,5", 4, 0, u'7', u'7', u"12,5", 4},  // the length limit refuses it
-        {u"12,5", 1, 1, u'9', u'9', u"19,5", 2},  // room made by the selection
-        {u"12", 2, 0, 8, 8, u"1", 1},             // backspace deletes before the caret
-        {u"00,0", 0, 4, 8, 8, u"", 0},            // backspace deletes the selection
-        {u"12", 0, 0, 8, 8, u"12", 0},            // nothing before the caret
-        {u"12", 2, 0, u'\r', u'\r', u"12", 2},    // control characters insert nothing
-        {u"", 0, 0, u'Ж', u'Ж', u"Ж", 1},         // any character, Cyrillic included
+        {u"00,0", 0, 4, u'1', u'1', u"1", 1},    // replaces the selection
+        {u"12", 2, 0, u'.', u',', u"12,", 3},    // replaced by the handler
+        {u"12", 2, 0, u'a', 0, u"12", 2},        // dropped
+        {u"12,5", 4, 0, u'7', u'7', u"12,5", 4}, // the length limit refuses it
+        {u"12,5", 1, 1, u'9', u'9', u"19,5", 2}, // room made by the selection
+        {u"12", 2, 0, 8, 8, u"1", 1},            // backspace deletes before the caret
+        {u"00,0", 0, 4, 8, 8, u"", 0},           // backspace deletes the selection
+        {u"12", 0, 0, 8, 8, u"12", 0},           // nothing before the caret
+        {u"12", 2, 0, u'\r', u'\r', u"12", 2},   // control characters insert nothing
+        {u"", 0, 0, u'Ж', u'Ж', u"Ж", 1},        // any character, Cyrillic included
     };
     for (const auto& r : rows) {
         auto& e = edit("E", r.text);
@@ -396,9 +396,9 @@ TEST(ApplicationTitle, program_file_name_up_to_first_full_stop) {
         const char* path;
         std::u16string title;
     };
-    for (const auto& r : {Row{"kliche", u"Kliche"}, Row{"/usr/bin/kliche", u"Kliche"},
-                          Row{"./KLICHE.bin.exe", u"Kliche"}, Row{"kalk_2", u"Kalk_2"},
-                          Row{"Клише.x", u"Клише"}}) {
+    for (const auto& r :
+         {Row{"kliche", u"Kliche"}, Row{"/usr/bin/kliche", u"Kliche"},
+          Row{"./KLICHE.bin.exe", u"Kliche"}, Row{"kalk_2", u"Kalk_2"}, Row{"Клише.x", u"Клише"}}) {
         EXPECT_EQ(Application::titleFromProgramPath(r.path), r.title) << r.path;
     }
 }

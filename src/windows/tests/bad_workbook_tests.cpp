@@ -35,7 +35,7 @@ using testfiles::writeFile;
 void writeRealWorkbook(const fs::path& file, const PriceList& p, bool pricesSheetActive = true) {
     lxw_workbook* book = workbook_new(file.c_str());
     lxw_worksheet* notes = workbook_add_worksheet(book, "Notes");
-    worksheet_write_number(notes, 2, 1, 99999, nullptr); // B3 of the notes
+    worksheet_write_number(notes, 2, 1, 99999, nullptr);    // B3 of the notes
     worksheet_write_string(notes, 1, 12, "notes", nullptr); // M2 of the notes
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Price");
     if (pricesSheetActive) worksheet_activate(sheet);
@@ -45,8 +45,8 @@ void writeRealWorkbook(const fs::path& file, const PriceList& p, bool pricesShee
         const double number = std::holds_alternative<long double>(value)
                                   ? static_cast<double>(std::get<long double>(value))
                                   : std::stod(toUtf8(std::get<std::u16string>(value)));
-        worksheet_write_number(sheet, static_cast<lxw_row_t>(c.row - 1), static_cast<lxw_col_t>(c.column - 1), number,
-                               nullptr);
+        worksheet_write_number(sheet, static_cast<lxw_row_t>(c.row - 1),
+                               static_cast<lxw_col_t>(c.column - 1), number, nullptr);
     }
     workbook_close(book);
 }
@@ -67,7 +67,8 @@ Cells shopCells(const PriceList& p) {
         const std::string address(priceCells()[i].address);
         const auto value = priceField(p, i);
         if (std::holds_alternative<long double>(value))
-            cells[address] = numberCell(address, toUtf8(floatToText(std::get<long double>(value), u'.')));
+            cells[address] =
+                numberCell(address, toUtf8(floatToText(std::get<long double>(value), u'.')));
         else
             cells[address] = numberCell(address, toUtf8(std::get<std::u16string>(value)));
     }
@@ -84,10 +85,13 @@ std::string sheetXml(const Cells& cells, const std::string& prolog = "") {
             column = column * 26 + (address[k++] - 'A' + 1);
         rows[std::stoi(address.substr(k))][column] = xml;
     }
-    std::string out = prolog + R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+    std::string out =
+        prolog +
+        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
     for (const auto& [row, columns] : rows) {
         out += R"(<row r=")" + std::to_string(row) + R"(">)";
-        for (const auto& [column, xml] : columns) out += xml;
+        for (const auto& [column, xml] : columns)
+            out += xml;
         out += "</row>";
     }
     return out + "</sheetData></worksheet>";
@@ -119,11 +123,14 @@ Parts without(Parts parts, const std::string& name) {
     return parts;
 }
 
-void writeZip(const fs::path& file, const Parts& parts) { writeFile(file, zipBytes(parts)); }
+void writeZip(const fs::path& file, const Parts& parts) {
+    writeFile(file, zipBytes(parts));
+}
 
 // An OpenDocument spreadsheet of the shop's prices, one row per sheet row, with the
 // cell `changed` replaced by the given table-cell element.
-void writeOds(const fs::path& file, const PriceList& p, const std::string& changed, const std::string& changedCell) {
+void writeOds(const fs::path& file, const PriceList& p, const std::string& changed,
+              const std::string& changedCell) {
     std::map<std::pair<int, int>, std::string> at;
     for (std::size_t i = 0; i < priceCellCount; ++i) {
         const PriceCell& c = priceCells()[i];
@@ -131,10 +138,11 @@ void writeOds(const fs::path& file, const PriceList& p, const std::string& chang
         const std::string number = std::holds_alternative<long double>(value)
                                        ? toUtf8(floatToText(std::get<long double>(value), u'.'))
                                        : toUtf8(std::get<std::u16string>(value));
-        at[{c.row, c.column}] = std::string(c.address) == changed
-                                    ? changedCell
-                                    : R"(<table:table-cell office:value-type="float" office:value=")" + number +
-                                          R"("><text:p>)" + number + "</text:p></table:table-cell>";
+        at[{c.row, c.column}] =
+            std::string(c.address) == changed
+                ? changedCell
+                : R"(<table:table-cell office:value-type="float" office:value=")" + number +
+                      R"("><text:p>)" + number + "</text:p></table:table-cell>";
     }
     std::string content =
         R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
@@ -150,13 +158,15 @@ void writeOds(const fs::path& file, const PriceList& p, const std::string& chang
         content += "</table:table-row>";
     }
     content += "</table:table></office:spreadsheet></office:body></office:document-content>";
-    writeZip(file, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}});
+    writeZip(file, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                    {"content.xml", content}});
 }
 
 std::string ole2(const std::string& streamName) {
     std::string bytes("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     bytes += std::string(1016, '\0');
-    for (const char c : streamName) bytes += std::string{c, '\0'};
+    for (const char c : streamName)
+        bytes += std::string{c, '\0'};
     return bytes + std::string(2048, '\0');
 }
 
@@ -176,13 +186,16 @@ struct BadWorkbook {
     std::function<void(PriceList&)> says = [](PriceList&) {};
 };
 
-void PrintTo(const BadWorkbook& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const BadWorkbook& row, std::ostream* os) {
+    *os << row.name;
+}
 
 const std::string kNotFound =
     "Книга цен {Price} не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods в той же папке).";
-const std::string kNotAWorkbook = "Книга цен {Price} не является книгой Excel (.xlsx, .xlsm) или OpenDocument (.ods).";
-const std::string kArchiveBroken =
-    "Книга цен {Price} повреждена: архив не читается (оглавление архива испорчено или файл обрезан).";
+const std::string kNotAWorkbook =
+    "Книга цен {Price} не является книгой Excel (.xlsx, .xlsm) или OpenDocument (.ods).";
+const std::string kArchiveBroken = "Книга цен {Price} повреждена: архив не читается (оглавление "
+                                   "архива испорчено или файл обрезан).";
 const std::string kTextToDouble = "Could not convert variant of type (OleStr) into type (Double)";
 const std::string kErrorToDouble = "Could not convert variant of type (Error) into type (Double)";
 
@@ -212,7 +225,8 @@ std::vector<BadWorkbook> badWorkbooks() {
     };
     return {
         {"missing", [](const fs::path&, const PriceList&) {}, kNotFound, "M2"},
-        {"folder named Price", [](const fs::path& price, const PriceList&) { fs::create_directory(price); },
+        {"folder named Price",
+         [](const fs::path& price, const PriceList&) { fs::create_directory(price); },
          "Книга цен {Price} — это папка, а не файл книги.", "M2"},
         {"unreadable",
          [](const fs::path& price, const PriceList& shop) {
@@ -220,95 +234,109 @@ std::vector<BadWorkbook> badWorkbooks() {
              chmod(price.c_str(), 0);
          },
          "Книга цен {Price} не читается: нет прав на чтение файла.", "M2"},
-        {"empty", bytes(""), "Книга цен {Price} пуста (0 байт): это не книга Excel или OpenDocument.", "M2"},
-        {"text", bytes("Гравировка латунь 900 руб.\nТравление магний 700 руб.\n"), kNotAWorkbook, "M2"},
-        {"pdf", bytes("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n"),
+        {"empty", bytes(""),
+         "Книга цен {Price} пуста (0 байт): это не книга Excel или OpenDocument.", "M2"},
+        {"text", bytes("Гравировка латунь 900 руб.\nТравление магний 700 руб.\n"), kNotAWorkbook,
+         "M2"},
+        {"pdf",
+         bytes("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n"),
          kNotAWorkbook, "M2"},
         {".xls (Excel 97-2003)", bytes(ole2("Workbook")),
          "Книга цен {Price} сохранена в старом формате Excel 97–2003 (.xls), он не поддерживается. "
          "Откройте её в программе электронных таблиц и сохраните как книгу Excel (.xlsx).",
          "M2"},
         {"password-protected xlsx", bytes(ole2("EncryptedPackage")),
-         "Книга цен {Price} защищена паролем. Снимите пароль в программе электронных таблиц и сохраните книгу.", "M2"},
-        {"truncated", realThen([](std::string b) { return b.substr(0, b.size() / 2); }), kArchiveBroken, "M2"},
-        {"bad central directory",
-         realThen([](std::string b) {
+         "Книга цен {Price} защищена паролем. Снимите пароль в программе электронных таблиц и "
+         "сохраните книгу.",
+         "M2"},
+        {"truncated", realThen([](std::string b) { return b.substr(0, b.size() / 2); }),
+         kArchiveBroken, "M2"},
+        {"bad central directory", realThen([](std::string b) {
              const auto at = b.find("PK\x01\x02");
-             for (std::size_t k = at; k < at + 46 && k < b.size(); ++k) b[k] = '\x5A';
+             for (std::size_t k = at; k < at + 46 && k < b.size(); ++k)
+                 b[k] = '\x5A';
              return b;
          }),
          kArchiveBroken, "M2"},
         {"another kind of zip (a Word document)",
          [](const fs::path& price, const PriceList&) {
-             writeZip(price, {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", "<w:document/>"}});
+             writeZip(price, {{"[Content_Types].xml", "<Types/>"},
+                              {"word/document.xml", "<w:document/>"}});
          },
          kNotAWorkbook, "M2"},
         {"another OpenDocument (a text)",
          [](const fs::path& price, const PriceList&) {
-             writeZip(price, {{"mimetype", "application/vnd.oasis.opendocument.text"}, {"content.xml", "<x/>"}});
+             writeZip(price, {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                              {"content.xml", "<x/>"}});
          },
-         "Книга цен {Price} не является электронной таблицей: это другой документ OpenDocument.", "M2"},
+         "Книга цен {Price} не является электронной таблицей: это другой документ OpenDocument.",
+         "M2"},
         {"no workbook.xml", parts([](Parts& p) { p = without(p, "xl/workbook.xml"); }),
          "Книга цен {Price} повреждена: нет части xl/workbook.xml.", "M2"},
-        {"no workbook relationships", parts([](Parts& p) { p = without(p, "xl/_rels/workbook.xml.rels"); }),
+        {"no workbook relationships",
+         parts([](Parts& p) { p = without(p, "xl/_rels/workbook.xml.rels"); }),
          "Книга цен {Price} повреждена: нет части xl/_rels/workbook.xml.rels.", "M2"},
         {"no sheet part", parts([](Parts& p) { p = without(p, "xl/worksheets/sheet1.xml"); }),
          "Книга цен {Price} повреждена: нет части xl/worksheets/sheet1.xml.", "M2"},
-        {"active tab index past the sheets",
-         parts([](Parts& p) {
+        {"active tab index past the sheets", parts([](Parts& p) {
              std::string& book = p[1].second;
-             book.insert(book.find("<sheets>"), R"(<bookViews><workbookView activeTab="5"/></bookViews>)");
+             book.insert(book.find("<sheets>"),
+                         R"(<bookViews><workbookView activeTab="5"/></bookViews>)");
          }),
          "Книга цен {Price} повреждена: активный лист номер 6 отсутствует.", "M2"},
-        {"active sheet is a chart",
-         parts([](Parts& p) { p[2].second = relsXml("chartsheet"); }),
-         "Книга цен {Price} не подходит: активный лист не является листом с ячейками (это диаграмма или лист "
+        {"active sheet is a chart", parts([](Parts& p) { p[2].second = relsXml("chartsheet"); }),
+         "Книга цен {Price} не подходит: активный лист не является листом с ячейками (это "
+         "диаграмма или лист "
          "макросов). Сделайте активным лист с ценами и сохраните книгу.",
          "M2"},
-        {"sheet with a DOCTYPE (external entity)",
-         parts([](Parts& p) {
-             p[3].second = sheetXml({{"M2", textCell("M2", "&x;")}},
-                                    R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY x SYSTEM "file:///etc/passwd">]>)");
+        {"sheet with a DOCTYPE (external entity)", parts([](Parts& p) {
+             p[3].second = sheetXml(
+                 {{"M2", textCell("M2", "&x;")}},
+                 R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY x SYSTEM "file:///etc/passwd">]>)");
          }),
-         "Книга цен {Price} повреждена: часть xl/worksheets/sheet1.xml: объявление DTD (DOCTYPE) недопустимо.", "M2"},
+         "Книга цен {Price} повреждена: часть xl/worksheets/sheet1.xml: объявление DTD (DOCTYPE) "
+         "недопустимо.",
+         "M2"},
         {"date cell that is no date",
          handMade([](Cells& c) { c["B3"] = R"(<c r="B3" t="d"><v>завтра</v></c>)"; }),
          "Книга цен {Price} повреждена: неверная дата в ячейке B3.", "M2"},
-        {"error value in a size cell", handMade([](Cells& c) { c["M3"] = R"(<c r="M3" t="e"><v>#N/A</v></c>)"; }),
+        {"error value in a size cell",
+         handMade([](Cells& c) { c["M3"] = R"(<c r="M3" t="e"><v>#N/A</v></c>)"; }),
          "Could not convert variant of type (Error) into type (OleStr)", "M3"},
         {"formula without a cached value in C3",
          handMade([](Cells& c) { c["C3"] = R"(<c r="C3"><f>B3*2</f></c>)"; }),
-         "Ячейка C3 книги цен содержит формулу без вычисленного значения. Откройте книгу в программе электронных "
+         "Ячейка C3 книги цен содержит формулу без вычисленного значения. Откройте книгу в "
+         "программе электронных "
          "таблиц и сохраните её, чтобы значение было вычислено.",
          "C3"},
-        {"error value in a price cell", handMade([](Cells& c) { c["B12"] = R"(<c r="B12" t="e"><v>#DIV/0!</v></c>)"; }),
+        {"error value in a price cell",
+         handMade([](Cells& c) { c["B12"] = R"(<c r="B12" t="e"><v>#DIV/0!</v></c>)"; }),
          kErrorToDouble, "B12"},
         {"formula whose cached value is an error",
-         handMade([](Cells& c) { c["E14"] = R"(<c r="E14" t="e"><f>1/0</f><v>#DIV/0!</v></c>)"; }), kErrorToDouble,
-         "E14"},
-        {"text in a price cell (J5)", handMade([](Cells& c) { c["J5"] = textCell("J5", "двадцать"); }), kTextToDouble,
-         "J5"},
+         handMade([](Cells& c) { c["E14"] = R"(<c r="E14" t="e"><f>1/0</f><v>#DIV/0!</v></c>)"; }),
+         kErrorToDouble, "E14"},
+        {"text in a price cell (J5)",
+         handMade([](Cells& c) { c["J5"] = textCell("J5", "двадцать"); }), kTextToDouble, "J5"},
         {"text in a price cell (ods, J5)",
          [](const fs::path& price, const PriceList& shop) {
-             writeOds(price, shop, "J5",
-                      R"(<table:table-cell office:value-type="string"><text:p>договорная</text:p></table:table-cell>)");
+             writeOds(
+                 price, shop, "J5",
+                 R"(<table:table-cell office:value-type="string"><text:p>договорная</text:p></table:table-cell>)");
          },
          kTextToDouble, "J5"},
         {"number with a point where the separator is a comma",
          handMade([](Cells& c) { c["C3"] = textCell("C3", "12.5"); }), kTextToDouble, "C3"},
-        {"number too large for a double (A19)", handMade([](Cells& c) { c["A19"] = textCell("A19", "1e400"); }),
+        {"number too large for a double (A19)",
+         handMade([](Cells& c) { c["A19"] = textCell("A19", "1e400"); }),
          "Overflow while converting variant of type (OleStr) into type (Double)", "A19"},
-        {"empty size cells",
-         handMade([](Cells& c) {
+        {"empty size cells", handMade([](Cells& c) {
              c["M2"] = textCell("M2", "");
              c.erase("M3");
              c["N2"] = R"(<c r="N2" s="1"/>)"; // styled, no value
              c.erase("N3");
          }),
-         "", "",
-         [](PriceList& p) { p.SS = p.SSS = p.zz = p.zzz = u""; }},
-        {"size cells as text with blanks",
-         handMade([](Cells& c) {
+         "", "", [](PriceList& p) { p.SS = p.SSS = p.zz = p.zzz = u""; }},
+        {"size cells as text with blanks", handMade([](Cells& c) {
              c["M2"] = textCell("M2", " 30");
              c["N3"] = textCell("N3", "60 см");
          }),
@@ -317,10 +345,9 @@ std::vector<BadWorkbook> badWorkbooks() {
              p.SS = u" 30";
              p.zzz = u"60 см";
          }},
-        {"text number with a comma", handMade([](Cells& c) { c["C3"] = textCell("C3", "712,5"); }), "", "",
-         [](PriceList& p) { p.Zena_M_Gr_min = 712.5L; }},
-        {"boolean prices",
-         handMade([](Cells& c) {
+        {"text number with a comma", handMade([](Cells& c) { c["C3"] = textCell("C3", "712,5"); }),
+         "", "", [](PriceList& p) { p.Zena_M_Gr_min = 712.5L; }},
+        {"boolean prices", handMade([](Cells& c) {
              c["B3"] = R"(<c r="B3" t="b"><v>1</v></c>)";
              c["B4"] = R"(<c r="B4" t="b"><v>0</v></c>)";
              c["M2"] = R"(<c r="M2" t="b"><v>1</v></c>)";
@@ -331,8 +358,7 @@ std::vector<BadWorkbook> badWorkbooks() {
              p.Zena_L = 0;
              p.SS = u"True";
          }},
-        {"fractional size and empty price cells",
-         handMade([](Cells& c) {
+        {"fractional size and empty price cells", handMade([](Cells& c) {
              c["M3"] = numberCell("M3", "40.5");
              c.erase("J8");
              c["J9"] = R"(<c r="J9" s="2"/>)";
@@ -344,7 +370,10 @@ std::vector<BadWorkbook> badWorkbooks() {
              p.Zena_Sr_Vihodn = 0;
          }},
         {"prices on a sheet that is not the active one",
-         [](const fs::path& price, const PriceList& shop) { writeRealWorkbook(price, shop, false); }, "", "",
+         [](const fs::path& price, const PriceList& shop) {
+             writeRealWorkbook(price, shop, false);
+         },
+         "", "",
          [](PriceList& p) {
              p = PriceList{};
              p.SS = u"notes";
@@ -410,16 +439,20 @@ TEST_P(BadWorkbookTest, IsReportedAndTheWindowOpensWithWhatWasRead) {
     row.says(says);
     std::size_t stop = priceCellCount;
     if (!row.stopAt.empty())
-        for (stop = 0; priceCells()[stop].address != row.stopAt; ++stop) {}
+        for (stop = 0; priceCells()[stop].address != row.stopAt; ++stop) {
+        }
     for (std::size_t i = 0; i < priceCellCount; ++i) {
-        SCOPED_TRACE(std::string(priceCells()[i].field) + " (" + std::string(priceCells()[i].address) + ")");
+        SCOPED_TRACE(std::string(priceCells()[i].field) + " (" +
+                     std::string(priceCells()[i].address) + ")");
         EXPECT_EQ(priceField(*f, i), i < stop ? priceField(says, i) : priceField(PriceList{}, i));
     }
 
     // The captions are composed once the four size texts are read, and only then.
     if (stop >= 4) {
-        EXPECT_EQ(f->Label5->caption(), u"Максимальный размер для гравировки - " + says.SS + u"x" + says.SSS + u" см");
-        EXPECT_EQ(f->Label6->caption(), u"Максимальный размер для травления - " + says.zz + u"x" + says.zzz + u" см");
+        EXPECT_EQ(f->Label5->caption(),
+                  u"Максимальный размер для гравировки - " + says.SS + u"x" + says.SSS + u" см");
+        EXPECT_EQ(f->Label6->caption(),
+                  u"Максимальный размер для травления - " + says.zz + u"x" + says.zzz + u" см");
     } else {
         EXPECT_EQ(f->Label5->caption(), u"");
         EXPECT_EQ(f->Label6->caption(), u"");
@@ -444,12 +477,13 @@ TEST_P(BadWorkbookTest, IsReportedAndTheWindowOpensWithWhatWasRead) {
     EXPECT_TRUE(host.modalsOpened.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, BadWorkbookTest, ::testing::ValuesIn(badWorkbooks()), [](const auto& info) {
-    std::string name;
-    for (const char c : std::string(info.param.name))
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Catalogue, BadWorkbookTest, ::testing::ValuesIn(badWorkbooks()),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char c : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
 
 } // namespace
 } // namespace kliche

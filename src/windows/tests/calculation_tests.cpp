@@ -21,8 +21,10 @@ protected:
         click(*f->Button1);
     }
     void chooseMethod(bool etching) {
-        if (etching) chooseMagnesiumEtching();
-        else chooseBrassFoil();
+        if (etching)
+            chooseMagnesiumEtching();
+        else
+            chooseBrassFoil();
     }
 };
 
@@ -59,8 +61,10 @@ TEST_F(CalculationTest, zero_sizes_send_the_user_back_to_the_right_field) {
         } else {
             EXPECT_EQ(f->Edit1->text(), r.width);
         }
-        if (r.edit2Reset) EXPECT_EQ(f->Edit2->text(), u"00,0");
-        else EXPECT_EQ(f->Edit2->text(), r.height);
+        if (r.edit2Reset)
+            EXPECT_EQ(f->Edit2->text(), u"00,0");
+        else
+            EXPECT_EQ(f->Edit2->text(), r.height);
         // The field to type again has its whole text selected.
         auto* focused = static_cast<ui::Edit*>(f->focused());
         EXPECT_EQ(focused->selStart(), 0);
@@ -147,15 +151,18 @@ TEST_F(CalculationTest, lock_out_disables_exactly_the_sixteen_later_boxes) {
         box(n).setEnabled(true);
     }
     std::vector<int> handlersRun;
-    for (int n = 1; n <= 23; ++n) box(n).onClick = [&handlersRun, n] { handlersRun.push_back(n); };
+    for (int n = 1; n <= 23; ++n)
+        box(n).onClick = [&handlersRun, n] { handlersRun.push_back(n); };
     box(3).setState(ui::CheckState::Checked);
     box(1).setState(ui::CheckState::Checked);
     handlersRun.clear();
     f->Shir = 5;
     f->Vis = 4;
     f->CalculatePrice();
-    for (int n = 1; n <= 7; ++n) EXPECT_TRUE(box(n).enabled()) << n;
-    for (int n = 8; n <= 23; ++n) EXPECT_FALSE(box(n).enabled()) << n;
+    for (int n = 1; n <= 7; ++n)
+        EXPECT_TRUE(box(n).enabled()) << n;
+    for (int n = 8; n <= 23; ++n)
+        EXPECT_FALSE(box(n).enabled()) << n;
     EXPECT_TRUE(handlersRun.empty());
     EXPECT_EQ(checkedBoxes(), "1 3");
     EXPECT_TRUE(f->Label7->visible());

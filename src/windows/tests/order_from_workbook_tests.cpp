@@ -168,7 +168,8 @@ TEST_F(OrderFromWorkbookTest, a_bad_price_cell_is_reported_and_the_window_still_
         std::fclose(out);
     }
     Session second(app);
-    second.priceLoader = [this, &second](PriceList& out, const std::function<void()>& sizeTextsRead) {
+    second.priceLoader = [this, &second](PriceList& out,
+                                         const std::function<void()>& sizeTextsRead) {
         loadPrices(dir, out, second.decimalSeparator, sizeTextsRead);
     };
     host.messages.clear();

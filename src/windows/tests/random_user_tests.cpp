@@ -53,7 +53,7 @@ using ui::Key;
 
 enum class Act : std::uint8_t {
     // main window
-    Click,     // arg: target (CheckBox1…23, Edit1, Edit2, Button1, Button2), arg2: caret for an edit
+    Click, // arg: target (CheckBox1…23, Edit1, Edit2, Button1, Button2), arg2: caret for an edit
     PressAway, // mouse pressed on the target and released outside it
     Type,      // arg: index into kChars
     Press,     // arg: index into kKeys, arg2: shift
@@ -76,9 +76,15 @@ struct Action {
     std::uint8_t arg2 = 0;
 };
 
-bool isCountAction(Act a) { return a >= Act::CountClickEdit && a <= Act::CountPaste; }
-bool isErrorAction(Act a) { return a >= Act::ErrorClickOk && a <= Act::ErrorType; }
-bool isMainAction(Act a) { return a <= Act::Paste; }
+bool isCountAction(Act a) {
+    return a >= Act::CountClickEdit && a <= Act::CountPaste;
+}
+bool isErrorAction(Act a) {
+    return a >= Act::ErrorClickOk && a <= Act::ErrorType;
+}
+bool isMainAction(Act a) {
+    return a <= Act::Paste;
+}
 
 constexpr int kTargets = 27; // CheckBox1…23, Edit1, Edit2, Button1, Button2
 constexpr int kEdit1 = 23, kEdit2 = 24, kButton1 = 25, kButton2 = 26;
@@ -88,15 +94,16 @@ const std::u16string kChars = u"0123456789,.aeEZ- \bжФ";
 constexpr int kFirstNonDigit = 10;
 constexpr int kComma = 10, kPeriod = 11, kBackspace = 18;
 
-const Key kKeys[] = {Key::Tab, Key::BackTab, Key::Enter, Key::Escape, Key::Delete,
-                     Key::Left, Key::Right, Key::Home, Key::End};
+const Key kKeys[] = {Key::Tab,  Key::BackTab, Key::Enter, Key::Escape, Key::Delete,
+                     Key::Left, Key::Right,   Key::Home,  Key::End};
 constexpr int kKeyCount = 9;
-const char* const kKeyNames[] = {"Tab", "Shift+Tab", "Enter", "Esc", "Delete", "Left", "Right", "Home", "End"};
+const char* const kKeyNames[] = {"Tab",  "Shift+Tab", "Enter", "Esc", "Delete",
+                                 "Left", "Right",     "Home",  "End"};
 
-const std::u16string kPastes[] = {u"",   u"5",    u"12",   u"1,5",  u",",   u" ",   u" 7",   u"-5",
-                                  u"$F", u"ab",   u"07",   u"99",   u"1e3", u"12,5", u"00,0", u"3,",
-                                  u"-,", u"x",    u"Ж",    u"0",    u"45,5", u"60",  u"1.5",  u" 1 ",
-                                  u"+3", u"35,5", u"2,25", u"0,0"};
+const std::u16string kPastes[] = {u"",     u"5",   u"12",  u"1,5", u",",    u" ",    u" 7",
+                                  u"-5",   u"$F",  u"ab",  u"07",  u"99",   u"1e3",  u"12,5",
+                                  u"00,0", u"3,",  u"-,",  u"x",   u"Ж",    u"0",    u"45,5",
+                                  u"60",   u"1.5", u" 1 ", u"+3",  u"35,5", u"2,25", u"0,0"};
 constexpr int kPasteCount = static_cast<int>(std::size(kPastes));
 
 const std::u16string kZeroSize = u"Ноль - не размер клише!!!";
@@ -106,11 +113,16 @@ const std::u16string kEnterNumber = u"Введите число";
 std::string quoted(const std::u16string& s) {
     std::string out = "\"";
     for (char16_t c : s) {
-        if (c == 8) out += "\\b";
-        else if (c == u'\n') out += "\\n";
-        else if (c == u'\r') out += "\\r";
-        else if (c == u'"') out += "\\\"";
-        else out += toUtf8(std::u16string(1, c));
+        if (c == 8)
+            out += "\\b";
+        else if (c == u'\n')
+            out += "\\n";
+        else if (c == u'\r')
+            out += "\\r";
+        else if (c == u'"')
+            out += "\\\"";
+        else
+            out += toUtf8(std::u16string(1, c));
     }
     return out + "\"";
 }
@@ -122,7 +134,8 @@ std::string charName(char16_t c) {
 
 std::string targetName(int t) {
     if (t < 23) return "CheckBox" + std::to_string(t + 1);
-    static const char* const names[] = {"Edit1", "Edit2", "Button1 (Рассчитать)", "Button2 (Сброс)"};
+    static const char* const names[] = {"Edit1", "Edit2", "Button1 (Рассчитать)",
+                                        "Button2 (Сброс)"};
     return names[t - 23];
 }
 
@@ -132,18 +145,30 @@ std::string describe(const Action& a) {
     switch (a.act) {
     case Act::Click:
         return "click " + targetName(a.arg) + (a.arg == kEdit1 || a.arg == kEdit2 ? caret : "");
-    case Act::PressAway: return "press " + targetName(a.arg) + ", release outside it";
-    case Act::Type: return "type " + charName(kChars[a.arg]);
-    case Act::Press: return "key " + (a.arg < 2 ? std::string() : shift) + kKeyNames[a.arg];
-    case Act::Paste: return "paste " + quoted(kPastes[a.arg]);
-    case Act::CountClickEdit: return "click Edit1" + caret;
-    case Act::CountClickOk: return "click ОК";
-    case Act::CountType: return "type " + charName(kChars[a.arg]);
-    case Act::CountPress: return "key " + (a.arg < 2 ? std::string() : shift) + kKeyNames[a.arg];
-    case Act::CountPaste: return "paste " + quoted(kPastes[a.arg]);
-    case Act::ErrorClickOk: return "click OK";
-    case Act::ErrorPress: return std::string("key ") + kKeyNames[a.arg];
-    case Act::ErrorType: return "type " + charName(kChars[a.arg]);
+    case Act::PressAway:
+        return "press " + targetName(a.arg) + ", release outside it";
+    case Act::Type:
+        return "type " + charName(kChars[a.arg]);
+    case Act::Press:
+        return "key " + (a.arg < 2 ? std::string() : shift) + kKeyNames[a.arg];
+    case Act::Paste:
+        return "paste " + quoted(kPastes[a.arg]);
+    case Act::CountClickEdit:
+        return "click Edit1" + caret;
+    case Act::CountClickOk:
+        return "click ОК";
+    case Act::CountType:
+        return "type " + charName(kChars[a.arg]);
+    case Act::CountPress:
+        return "key " + (a.arg < 2 ? std::string() : shift) + kKeyNames[a.arg];
+    case Act::CountPaste:
+        return "paste " + quoted(kPastes[a.arg]);
+    case Act::ErrorClickOk:
+        return "click OK";
+    case Act::ErrorPress:
+        return std::string("key ") + kKeyNames[a.arg];
+    case Act::ErrorType:
+        return "type " + charName(kChars[a.arg]);
     }
     return "?";
 }
@@ -181,7 +206,8 @@ std::uint8_t randomChar(Rng& rng) {
     if (r < 74) return kComma;
     if (r < 79) return kPeriod;
     if (r < 87) return kBackspace;
-    return static_cast<std::uint8_t>(kFirstNonDigit + rng.below(static_cast<int>(kChars.size()) - kFirstNonDigit));
+    return static_cast<std::uint8_t>(kFirstNonDigit +
+                                     rng.below(static_cast<int>(kChars.size()) - kFirstNonDigit));
 }
 
 // ---------------------------------------------------------------------------
@@ -212,7 +238,8 @@ struct Stats {
 class UserRun {
 public:
     // Generated run: `length` random actions from `seed`.
-    UserRun(std::uint64_t seed, std::size_t length, const Fault& fault) : rng_{seed}, length_(length) {
+    UserRun(std::uint64_t seed, std::size_t length, const Fault& fault)
+        : rng_{seed}, length_(length) {
         start(fault);
     }
     // Replay of a list; `log` records what each action did, for the report.
@@ -308,7 +335,8 @@ void UserRun::start(const Fault& fault) {
     host_.defaultModal = [this](ui::Form& form) { dialogScript(form); };
     f_ = &startUp(session_);
     for (int n = 1; n <= 23; ++n)
-        boxes_[n - 1] = static_cast<ui::CheckBox*>(f_->findComponent("CheckBox" + std::to_string(n)));
+        boxes_[n - 1] =
+            static_cast<ui::CheckBox*>(f_->findComponent("CheckBox" + std::to_string(n)));
     if (fault) fault(*f_);
 
     auto calculate = f_->Button1->onClick;
@@ -335,10 +363,14 @@ void UserRun::start(const Fault& fault) {
 ui::Control& UserRun::target(int t) const {
     if (t < 23) return *boxes_[t];
     switch (t) {
-    case kEdit1: return *f_->Edit1;
-    case kEdit2: return *f_->Edit2;
-    case kButton1: return *f_->Button1;
-    default: return *f_->Button2;
+    case kEdit1:
+        return *f_->Edit1;
+    case kEdit2:
+        return *f_->Edit2;
+    case kButton1:
+        return *f_->Button1;
+    default:
+        return *f_->Button2;
     }
 }
 
@@ -415,14 +447,16 @@ Action UserRun::generateMain() {
         int n = 0;
         for (int t = 0; t < kButton2; ++t)
             if (target(t).enabled()) enabled[n++] = t;
-        if (r < 340 && n > 0) return {Act::Click, static_cast<std::uint8_t>(enabled[rng_.below(n)]), caret()};
+        if (r < 340 && n > 0)
+            return {Act::Click, static_cast<std::uint8_t>(enabled[rng_.below(n)]), caret()};
         return {Act::Click, static_cast<std::uint8_t>(rng_.below(kTargets)), caret()};
     }
     if (r < 408) return {Act::Click, kButton2, kNoCaret};
     if (r < 414) return {Act::PressAway, static_cast<std::uint8_t>(rng_.below(kTargets)), 0};
     if (r < 850) return {Act::Type, randomChar(rng_), 0};
     if (r < 940)
-        return {Act::Press, static_cast<std::uint8_t>(rng_.below(kKeyCount)), static_cast<std::uint8_t>(rng_.below(2))};
+        return {Act::Press, static_cast<std::uint8_t>(rng_.below(kKeyCount)),
+                static_cast<std::uint8_t>(rng_.below(2))};
     return {Act::Paste, static_cast<std::uint8_t>(rng_.below(kPasteCount)), 0};
 }
 
@@ -432,14 +466,17 @@ Action UserRun::generateCount() {
     if (r < 70) return {Act::CountClickOk, 0, 0};
     if (r < 78) return {Act::CountClickEdit, 0, static_cast<std::uint8_t>(rng_.below(6))};
     if (r < 90)
-        return {Act::CountPress, static_cast<std::uint8_t>(rng_.below(kKeyCount)), static_cast<std::uint8_t>(rng_.below(2))};
+        return {Act::CountPress, static_cast<std::uint8_t>(rng_.below(kKeyCount)),
+                static_cast<std::uint8_t>(rng_.below(2))};
     return {Act::CountPaste, static_cast<std::uint8_t>(rng_.below(kPasteCount)), 0};
 }
 
 Action UserRun::generateError() {
     const int r = rng_.below(100);
     if (r < 60) return {Act::ErrorClickOk, 0, 0};
-    if (r < 90) return {Act::ErrorPress, static_cast<std::uint8_t>(rng_.below(3)), 0}; // Tab, Shift+Tab, Enter
+    if (r < 90)
+        return {Act::ErrorPress, static_cast<std::uint8_t>(rng_.below(3)),
+                0}; // Tab, Shift+Tab, Enter
     return {Act::ErrorType, randomChar(rng_), 0};
 }
 
@@ -476,10 +513,17 @@ void UserRun::performMain(const Action& a) {
         f_->userMouseUp(c, false);
         break;
     }
-    case Act::Type: f_->userChar(kChars[a.arg]); break;
-    case Act::Press: f_->userKey(kKeys[a.arg], a.arg2 != 0); break;
-    case Act::Paste: f_->userPaste(kPastes[a.arg]); break;
-    default: break;
+    case Act::Type:
+        f_->userChar(kChars[a.arg]);
+        break;
+    case Act::Press:
+        f_->userKey(kKeys[a.arg], a.arg2 != 0);
+        break;
+    case Act::Paste:
+        f_->userPaste(kPastes[a.arg]);
+        break;
+    default:
+        break;
     }
     if (failure_) return;
 
@@ -510,13 +554,16 @@ void UserRun::performMain(const Action& a) {
 
     // The result label shows or changes only through a priced calculation.
     const bool labelVisible = f_->Label8->visible();
-    if (labelVisible && (!before.labelVisible || f_->Label8->caption() != before.label) && !calc_.ran)
+    if (labelVisible && (!before.labelVisible || f_->Label8->caption() != before.label) &&
+        !calc_.ran)
         fail("result-only-from-calculation",
              "Label8 became " + quoted(f_->Label8->caption()) + " without Рассчитать");
-    if (f_->Label7->visible() != labelVisible) fail("result-labels-together", "Label7 and Label8 differ");
+    if (f_->Label7->visible() != labelVisible)
+        fail("result-labels-together", "Label7 and Label8 differ");
     if (!f_->Button2->enabled()) fail("reset-always-enabled", "Button2 is disabled");
     if (f_->focused() && !f_->focused()->canFocus())
-        fail("focus-on-focusable", "the focus rests on " + f_->focused()->name() + ", which cannot hold it");
+        fail("focus-on-focusable",
+             "the focus rests on " + f_->focused()->name() + ", which cannot hold it");
     if (f_->II > 1) fail("ii-flag", "II = " + std::to_string(f_->II));
     if (f_->Draging) fail("draging-only-inside-reset", "Draging is still set");
 }
@@ -526,10 +573,12 @@ bool UserRun::checkCalculation(const CalcStart& c, const Before& before) {
     const auto height = textToFloat(c.height, kSizeSeparator);
     const auto width = height ? textToFloat(c.width, kSizeSeparator) : std::nullopt;
     const std::size_t newDialogs = errorDialogMessages_.size() - c.errorDialogs;
-    const std::vector<std::u16string> dialogs(errorDialogMessages_.begin() + static_cast<std::ptrdiff_t>(c.errorDialogs),
+    const std::vector<std::u16string> dialogs(errorDialogMessages_.begin() +
+                                                  static_cast<std::ptrdiff_t>(c.errorDialogs),
                                               errorDialogMessages_.end());
     const bool otherModal = host_.modalsOpened.size() - c.modals != newDialogs;
-    if (otherModal) fail("calculation-dialogs", "Рассчитать opened a dialog other than the error dialog");
+    if (otherModal)
+        fail("calculation-dialogs", "Рассчитать opened a dialog other than the error dialog");
     auto resultUnchanged = [&](const char* rule) {
         if (f_->Label8->visible() != before.labelVisible || f_->Label8->caption() != before.label)
             fail(rule, "a rejected press changed the result label");
@@ -541,10 +590,12 @@ bool UserRun::checkCalculation(const CalcStart& c, const Before& before) {
         const std::u16string expected = u"'" + bad + u"' is not a valid floating point value.";
         bool reported = false;
         for (std::size_t i = c.messages; i < host_.messages.size(); ++i)
-            if (host_.messages[i].icon == ui::MessageIcon::Error && host_.messages[i].text == expected)
+            if (host_.messages[i].icon == ui::MessageIcon::Error &&
+                host_.messages[i].text == expected)
                 reported = true;
         if (!reported) fail("calculation-conversion-report", "no report " + quoted(expected));
-        if (newDialogs != 0) fail("calculation-conversion-report", "an error dialog opened as well");
+        if (newDialogs != 0)
+            fail("calculation-conversion-report", "an error dialog opened as well");
         if (!f_->Button1->enabled())
             fail("calculation-conversion-report", "Button1 disabled after a failed conversion");
         resultUnchanged("calculation-conversion-report");
@@ -552,18 +603,21 @@ bool UserRun::checkCalculation(const CalcStart& c, const Before& before) {
     }
     const long double v = *height, s = *width;
     if (f_->Vis != v || f_->Shir != s)
-        fail("calculation-reads-sizes", "Vis/Shir differ from the texts " + quoted(c.height) + "/" + quoted(c.width));
+        fail("calculation-reads-sizes",
+             "Vis/Shir differ from the texts " + quoted(c.height) + "/" + quoted(c.width));
     if (f_->Button1->enabled()) fail("calculation-disables-button", "Button1 still enabled");
 
     if (s == 0 || v == 0) {
         ++stats_.zeroRejections;
         if (dialogs != std::vector<std::u16string>{kZeroSize})
-            fail("zero-size-rejected", "expected one zero-size dialog, saw " + std::to_string(newDialogs));
+            fail("zero-size-rejected",
+                 "expected one zero-size dialog, saw " + std::to_string(newDialogs));
         const std::uint8_t ii = s == 0 ? (v == 0 ? 0 : 1) : c.II;
         if (f_->II != ii) fail("zero-size-rejected", "II = " + std::to_string(f_->II));
         ui::Edit* back = s == 0 ? f_->Edit1 : f_->Edit2;
         if (f_->focused() != back || back->text() != u"00,0")
-            fail("zero-size-rejected", "focus on " + focusName(*f_) + ", expected " + back->name() + " with 00,0");
+            fail("zero-size-rejected",
+                 "focus on " + focusName(*f_) + ", expected " + back->name() + " with 00,0");
         resultUnchanged("zero-size-rejected");
         return false;
     }
@@ -572,16 +626,19 @@ bool UserRun::checkCalculation(const CalcStart& c, const Before& before) {
     if (v > G || s > G || (s > F && v > F)) {
         ++stats_.oversizeRejections;
         if (dialogs != std::vector<std::u16string>{kTooLarge})
-            fail("oversize-rejected", "expected one oversize dialog, saw " + std::to_string(newDialogs));
+            fail("oversize-rejected",
+                 "expected one oversize dialog, saw " + std::to_string(newDialogs));
         if (f_->II != c.II) fail("oversize-rejected", "II changed");
-        if (f_->focused() != f_->Edit1 || f_->Edit1->text() != u"00,0" || f_->Edit2->text() != u"00,0")
+        if (f_->focused() != f_->Edit1 || f_->Edit1->text() != u"00,0" ||
+            f_->Edit2->text() != u"00,0")
             fail("oversize-rejected", "fields not offered again; focus on " + focusName(*f_));
         resultUnchanged("oversize-rejected");
         return false;
     }
 
     ++stats_.results;
-    if (newDialogs != 0) fail("accepted-size-priced", "an error dialog opened for an accepted size");
+    if (newDialogs != 0)
+        fail("accepted-size-priced", "an error dialog opened for an accepted size");
     CostOrder order = c.order;
     order.Shir = s;
     order.Vis = v;
@@ -590,13 +647,15 @@ bool UserRun::checkCalculation(const CalcStart& c, const Before& before) {
     if (!f_->Label8->visible() || !f_->Label7->visible())
         fail("accepted-size-priced", "the result is not shown");
     else if (f_->Label8->caption() != expected)
-        fail("result-text", "Label8 shows " + quoted(f_->Label8->caption()) + ", the price is " + quoted(expected));
+        fail("result-text", "Label8 shows " + quoted(f_->Label8->caption()) + ", the price is " +
+                                quoted(expected));
     for (int n = 8; n <= 23; ++n)
-        if (box(n).enabled()) fail("calculation-locks-options", "CheckBox" + std::to_string(n) + " still enabled");
+        if (box(n).enabled())
+            fail("calculation-locks-options", "CheckBox" + std::to_string(n) + " still enabled");
     if (session_.Kol_KM != r.Kol_KM || session_.Kol_Otv != r.Kol_Otv)
         fail("calculation-counts", "counts " + std::to_string(session_.Kol_KM) + "/" +
-                                       std::to_string(session_.Kol_Otv) + ", expected " + std::to_string(r.Kol_KM) +
-                                       "/" + std::to_string(r.Kol_Otv));
+                                       std::to_string(session_.Kol_Otv) + ", expected " +
+                                       std::to_string(r.Kol_KM) + "/" + std::to_string(r.Kol_Otv));
     if (f_->Zena != r.tariff.Zena || f_->Zena_min != r.tariff.Zena_min)
         fail("calculation-tariff", "the window keeps another tariff than the price used");
     return false;
@@ -623,7 +682,8 @@ void UserRun::checkStartState(const char* when) {
     expect(!f_->Label7->visible(), "Label7 visible");
     expect(!f_->Label8->visible(), "Label8 visible");
     expect(!f_->Draging, "Draging set");
-    if (!wrong.empty()) fail("start-state", std::string("not the start state ") + when + ": " + wrong);
+    if (!wrong.empty())
+        fail("start-state", std::string("not the start state ") + when + ": " + wrong);
 }
 
 void UserRun::checkMessages() {
@@ -631,8 +691,9 @@ void UserRun::checkMessages() {
         const auto& m = host_.messages[messagesSeen_];
         if (m.icon == ui::MessageIcon::Error) {
             static const std::u16string tail = u"' is not a valid floating point value.";
-            const bool conversion = m.text.size() >= tail.size() + 1 && m.text.front() == u'\'' &&
-                                    m.text.compare(m.text.size() - tail.size(), tail.size(), tail) == 0;
+            const bool conversion =
+                m.text.size() >= tail.size() + 1 && m.text.front() == u'\'' &&
+                m.text.compare(m.text.size() - tail.size(), tail.size(), tail) == 0;
             if (!conversion) fail("error-report", "the error report showed " + quoted(m.text));
             ++conversionReports_;
         } else if (m.text != kEnterNumber) {
@@ -665,33 +726,54 @@ void UserRun::dialogScript(ui::Form& form) {
         if (!a) break;
         ++stats_.actions;
         log([&] { return "    [" + form.name() + "] " + describe(*a); });
-        if (count) performCount(*count, *a);
-        else performError(*error, *a);
+        if (count)
+            performCount(*count, *a);
+        else
+            performError(*error, *a);
         checkMessages();
         checkCounts();
         if (form.focused() && !form.focused()->canFocus())
-            fail("focus-on-focusable", form.name() + ": the focus rests on " + form.focused()->name());
+            fail("focus-on-focusable",
+                 form.name() + ": the focus rests on " + form.focused()->name());
     }
     finishDialog(form);
 }
 
 void UserRun::performCount(CountDialog& d, const Action& a) {
     switch (a.act) {
-    case Act::CountClickEdit: d.userClick(*d.Edit1, a.arg2 != kNoCaret ? a.arg2 : -1); break;
-    case Act::CountClickOk: d.userClick(*d.Button1); break;
-    case Act::CountType: d.userChar(kChars[a.arg]); break;
-    case Act::CountPress: d.userKey(kKeys[a.arg], a.arg2 != 0); break;
-    case Act::CountPaste: d.userPaste(kPastes[a.arg]); break;
-    default: break;
+    case Act::CountClickEdit:
+        d.userClick(*d.Edit1, a.arg2 != kNoCaret ? a.arg2 : -1);
+        break;
+    case Act::CountClickOk:
+        d.userClick(*d.Button1);
+        break;
+    case Act::CountType:
+        d.userChar(kChars[a.arg]);
+        break;
+    case Act::CountPress:
+        d.userKey(kKeys[a.arg], a.arg2 != 0);
+        break;
+    case Act::CountPaste:
+        d.userPaste(kPastes[a.arg]);
+        break;
+    default:
+        break;
     }
 }
 
 void UserRun::performError(TForm5& d, const Action& a) {
     switch (a.act) {
-    case Act::ErrorClickOk: d.userClick(*d.BitBtn1); break;
-    case Act::ErrorPress: d.userKey(kKeys[a.arg]); break;
-    case Act::ErrorType: d.userChar(kChars[a.arg]); break;
-    default: break;
+    case Act::ErrorClickOk:
+        d.userClick(*d.BitBtn1);
+        break;
+    case Act::ErrorPress:
+        d.userKey(kKeys[a.arg]);
+        break;
+    case Act::ErrorType:
+        d.userChar(kChars[a.arg]);
+        break;
+    default:
+        break;
     }
 }
 
@@ -700,7 +782,9 @@ void UserRun::performError(TForm5& d, const Action& a) {
 void UserRun::finishDialog(ui::Form& form) {
     for (int i = 0; i < 3 && form.isModal(); ++i) {
         ui::Control* ok = form.findComponent(dynamic_cast<TForm5*>(&form) ? "BitBtn1" : "Button1");
-        log([&] { return "    [" + form.name() + "] (closing: click " + toUtf8(ok->caption()) + ")"; });
+        log([&] {
+            return "    [" + form.name() + "] (closing: click " + toUtf8(ok->caption()) + ")";
+        });
         form.userClick(*ok);
         checkMessages();
         checkCounts();
@@ -726,11 +810,13 @@ std::string UserRun::windowState() const {
     out << "; enabled:";
     for (int n = 1; n <= 23; ++n)
         if (box(n).enabled()) out << ' ' << n;
-    out << "; Edit1 " << quoted(f_->Edit1->text()) << (f_->Edit1->enabled() ? " enabled" : " disabled")
-        << "; Edit2 " << quoted(f_->Edit2->text()) << (f_->Edit2->enabled() ? " enabled" : " disabled")
-        << "; Button1 " << (f_->Button1->enabled() ? "enabled" : "disabled") << "; focus " << focusName(*f_)
-        << "; Label8 " << (f_->Label8->visible() ? quoted(f_->Label8->caption()) : "hidden")
-        << "; Kol_KM " << session_.Kol_KM << ", Kol_Otv " << int(session_.Kol_Otv) << ", II " << int(f_->II);
+    out << "; Edit1 " << quoted(f_->Edit1->text())
+        << (f_->Edit1->enabled() ? " enabled" : " disabled") << "; Edit2 "
+        << quoted(f_->Edit2->text()) << (f_->Edit2->enabled() ? " enabled" : " disabled")
+        << "; Button1 " << (f_->Button1->enabled() ? "enabled" : "disabled") << "; focus "
+        << focusName(*f_) << "; Label8 "
+        << (f_->Label8->visible() ? quoted(f_->Label8->caption()) : "hidden") << "; Kol_KM "
+        << session_.Kol_KM << ", Kol_Otv " << int(session_.Kol_Otv) << ", II " << int(f_->II);
     return out.str();
 }
 
@@ -749,7 +835,8 @@ std::optional<Failure> replay(const std::vector<Action>& list, const Fault& faul
     return run.execute();
 }
 
-Shrunk shrink(std::vector<Action> list, Failure failure, const Fault& fault, int maxReplays = 20000) {
+Shrunk shrink(std::vector<Action> list, Failure failure, const Fault& fault,
+              int maxReplays = 20000) {
     Shrunk out{{}, failure, 0};
     list.resize(std::min(list.size(), failure.step));
     auto stillFails = [&](std::vector<Action>& candidate) {
@@ -766,8 +853,11 @@ Shrunk shrink(std::vector<Action> list, Failure failure, const Fault& fault, int
         for (std::size_t i = 0; i < list.size() && out.replays < maxReplays;) {
             std::vector<Action> candidate;
             candidate.reserve(list.size());
-            candidate.insert(candidate.end(), list.begin(), list.begin() + static_cast<std::ptrdiff_t>(i));
-            candidate.insert(candidate.end(), list.begin() + static_cast<std::ptrdiff_t>(std::min(i + chunk, list.size())),
+            candidate.insert(candidate.end(), list.begin(),
+                             list.begin() + static_cast<std::ptrdiff_t>(i));
+            candidate.insert(candidate.end(),
+                             list.begin() +
+                                 static_cast<std::ptrdiff_t>(std::min(i + chunk, list.size())),
                              list.end());
             if (stillFails(candidate)) {
                 list = std::move(candidate);
@@ -787,14 +877,16 @@ Shrunk shrink(std::vector<Action> list, Failure failure, const Fault& fault, int
 std::string report(std::uint64_t seed, std::size_t length, const Failure& original, const Shrunk& s,
                    const Fault& fault) {
     std::ostringstream out;
-    out << "random user failed: seed " << seed << " (" << length << " actions; reproduce with KLICHE_RANDOM_SEED="
-        << seed << ")\n"
-        << "rule " << original.rule << " broke at action " << original.step << ": " << original.detail << "\n"
+    out << "random user failed: seed " << seed << " (" << length
+        << " actions; reproduce with KLICHE_RANDOM_SEED=" << seed << ")\n"
+        << "rule " << original.rule << " broke at action " << original.step << ": "
+        << original.detail << "\n"
         << "shortest list found (" << s.actions.size() << " actions, " << s.replays
         << " replays), from a fresh window:\n";
     UserRun run(s.actions, fault, true);
     const auto f = run.execute();
-    for (const auto& line : run.logLines()) out << "  " << line << "\n";
+    for (const auto& line : run.logLines())
+        out << "  " << line << "\n";
     if (f) out << "breaks " << f->rule << ": " << f->detail << "\n";
     out << "window: " << run.windowState() << "\n";
     return out.str();
@@ -834,10 +926,11 @@ Campaign campaign(std::size_t totalActions, const Fault& fault, std::size_t maxS
         ++c.failures;
         if (c.failuresByRule[failure->rule]++ == 0 && c.shrunk.size() < maxShrunk) {
             c.shrunk.push_back(shrink(run.actions(), *failure, fault));
-            c.reports.push_back(report(seed, run.actions().size(), *failure, c.shrunk.back(), fault));
+            c.reports.push_back(
+                report(seed, run.actions().size(), *failure, c.shrunk.back(), fault));
         } else if (c.reports.size() < 20) {
-            c.reports.push_back("random user failed: seed " + std::to_string(seed) + ", rule " + failure->rule +
-                                ": " + failure->detail + " (not shrunk)");
+            c.reports.push_back("random user failed: seed " + std::to_string(seed) + ", rule " +
+                                failure->rule + ": " + failure->detail + " (not shrunk)");
         }
     }
     return c;
@@ -851,7 +944,8 @@ TEST(RandomUser, long_random_sessions_keep_the_window_rules) {
         const auto failure = run.execute();
         UserRun logged(run.actions(), {}, true);
         logged.execute();
-        for (const auto& line : logged.logLines()) std::printf("%s\n", line.c_str());
+        for (const auto& line : logged.logLines())
+            std::printf("%s\n", line.c_str());
         if (failure) {
             const Shrunk s = shrink(run.actions(), *failure, {});
             ADD_FAILURE() << report(seed, run.actions().size(), *failure, s, {});
@@ -862,14 +956,19 @@ TEST(RandomUser, long_random_sessions_keep_the_window_rules) {
     const std::size_t total = envNumber("KLICHE_RANDOM_ACTIONS", 1'000'000);
     const auto t0 = std::chrono::steady_clock::now();
     const Campaign c = campaign(total, {});
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    for (const auto& r : c.reports) ADD_FAILURE() << r;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    for (const auto& r : c.reports)
+        ADD_FAILURE() << r;
     const Stats& s = c.stats;
-    std::printf("random user: %zu runs; %zu results priced, %zu zero and %zu oversize rejections, %zu conversion "
-                "reports; %zu resets (%zu clicks on Сброс discarded); %zu count and %zu error dialogs; %.2f s\n",
-                c.runs, s.results, s.zeroRejections, s.oversizeRejections, s.conversionReports, s.resets,
-                s.discardedResets, s.countDialogs, s.errorDialogs, seconds);
-    for (const auto& [rule, n] : c.failuresByRule) std::printf("random user: rule %s broke in %zu runs\n", rule.c_str(), n);
+    std::printf("random user: %zu runs; %zu results priced, %zu zero and %zu oversize rejections, "
+                "%zu conversion "
+                "reports; %zu resets (%zu clicks on Сброс discarded); %zu count and %zu error "
+                "dialogs; %.2f s\n",
+                c.runs, s.results, s.zeroRejections, s.oversizeRejections, s.conversionReports,
+                s.resets, s.discardedResets, s.countDialogs, s.errorDialogs, seconds);
+    for (const auto& [rule, n] : c.failuresByRule)
+        std::printf("random user: rule %s broke in %zu runs\n", rule.c_str(), n);
     std::printf("random user: %zu actions, %zu failures\n", s.actions, c.failures);
     // The walk must really reach every kind of ending, or the rules above go unchecked.
     EXPECT_GE(s.actions, total);
@@ -906,7 +1005,8 @@ TEST(RandomUser, a_planted_fault_is_found_and_shrunk_to_a_minimal_list) {
             std::printf("%s", report(seed, run.actions().size(), *failure, *found, fault).c_str());
         }
     }
-    ASSERT_TRUE(found.has_value()) << "the planted fault was not found in " << actions << " actions";
+    ASSERT_TRUE(found.has_value())
+        << "the planted fault was not found in " << actions << " actions";
     const Shrunk& s = *found;
     EXPECT_EQ(s.failure.rule, "calculation-locks-options");
 
@@ -921,11 +1021,12 @@ TEST(RandomUser, a_planted_fault_is_found_and_shrunk_to_a_minimal_list) {
         auto shorter = s.actions;
         shorter.erase(shorter.begin() + static_cast<std::ptrdiff_t>(i));
         const auto f = replay(shorter, fault);
-        EXPECT_FALSE(f && f->rule == s.failure.rule) << "action " << i << " (" << describe(s.actions[i])
-                                                     << ") can be dropped";
+        EXPECT_FALSE(f && f->rule == s.failure.rule)
+            << "action " << i << " (" << describe(s.actions[i]) << ") can be dropped";
     }
-    const bool drills = std::any_of(s.actions.begin(), s.actions.end(),
-                                    [](const Action& a) { return a.act == Act::Click && a.arg == 15; });
+    const bool drills = std::any_of(s.actions.begin(), s.actions.end(), [](const Action& a) {
+        return a.act == Act::Click && a.arg == 15;
+    });
     EXPECT_TRUE(drills) << "the list never ticks Сверление отверстий";
 }
 

@@ -35,7 +35,9 @@ PriceList testPrices() {
     return p;
 }
 
-WindowTest::WindowTest() { start(); }
+WindowTest::WindowTest() {
+    start();
+}
 
 void WindowTest::start() {
     session.priceLoader = [this](PriceList& out, const std::function<void()>& sizeTextsRead) {
@@ -59,7 +61,8 @@ ui::CheckBox& WindowTest::box(int n) const {
 
 void WindowTest::type(const std::u16string& keys) {
     ui::Form* target = f;
-    for (char16_t ch : keys) target->userChar(ch);
+    for (char16_t ch : keys)
+        target->userChar(ch);
 }
 
 namespace {
@@ -74,23 +77,29 @@ template <class Pred> std::string boxList(const WindowTest&, Pred pred, const TF
 } // namespace
 
 std::string WindowTest::checkedBoxes() const {
-    return boxList(*this, [](const ui::CheckBox& b) { return b.state() == ui::CheckState::Checked; }, *f);
+    return boxList(
+        *this, [](const ui::CheckBox& b) { return b.state() == ui::CheckState::Checked; }, *f);
 }
 
 std::string WindowTest::uncheckedBoxes() const {
-    return boxList(*this, [](const ui::CheckBox& b) { return b.state() == ui::CheckState::Unchecked; }, *f);
+    return boxList(
+        *this, [](const ui::CheckBox& b) { return b.state() == ui::CheckState::Unchecked; }, *f);
 }
 
 std::string WindowTest::enabledBoxes() const {
-    return boxList(*this, [](const ui::CheckBox& b) { return b.enabled(); }, *f);
+    return boxList(
+        *this, [](const ui::CheckBox& b) { return b.enabled(); }, *f);
 }
 
-std::string WindowTest::focusName() const { return f->focused() ? f->focused()->name() : "-"; }
+std::string WindowTest::focusName() const {
+    return f->focused() ? f->focused()->name() : "-";
+}
 
 void WindowTest::answerCount(const std::u16string& keys) {
     host.expectModal([keys](ui::Form& form) {
         auto& dialog = static_cast<CountDialog&>(form);
-        for (char16_t ch : keys) dialog.userChar(ch);
+        for (char16_t ch : keys)
+            dialog.userChar(ch);
         dialog.userClick(*dialog.Button1);
     });
 }

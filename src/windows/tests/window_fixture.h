@@ -2,10 +2,10 @@
 // Drives the calculator's windows through the widget layer as a user would, and
 // reads back what the user would see.
 
-#include "order_window.h"
 #include "counter_matrix_dialog.h"
 #include "error_dialog.h"
 #include "hole_dialog.h"
+#include "order_window.h"
 #include "test_host.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +50,9 @@ protected:
     std::vector<std::u16string> errorMessages;
 
     // Walks to the state where the size fields are offered, by a typical path.
-    void chooseBrassFoil();                 // Латунь, Тиснение
-    void chooseMagnesiumEtching(int thicknessBox = 8); // Магний, Травление, Тиснение, thickness, Файл
+    void chooseBrassFoil(); // Латунь, Тиснение
+    void
+    chooseMagnesiumEtching(int thicknessBox = 8); // Магний, Травление, Тиснение, thickness, Файл
 };
 
 } // namespace kliche

@@ -3,10 +3,10 @@
 
 #include "qt_test_support.h"
 
-#include "form_view.h"
-#include "order_window.h"
 #include "counter_matrix_dialog.h"
 #include "error_dialog.h"
+#include "form_view.h"
+#include "order_window.h"
 #include "price_loader.h"
 #include "qt_host.h"
 
@@ -39,7 +39,8 @@ protected:
 
     void SetUp() override {
         session.decimalSeparator = u',';
-        session.priceLoader = [this](PriceList& prices, const std::function<void()>& sizeTextsRead) {
+        session.priceLoader = [this](PriceList& prices,
+                                     const std::function<void()>& sizeTextsRead) {
             loadPrices(std::filesystem::path(KLICHE_SAMPLE_DIR), prices, session.decimalSeparator,
                        sizeTextsRead);
         };
@@ -62,10 +63,12 @@ TEST_F(WindowGuiTest, opens_in_its_start_state_where_only_three_controls_respond
     EXPECT_EQ(view->size(), QSize(630, 695));
     EXPECT_EQ(static_cast<QLabel*>(widget("Label5"))->text(),
               QStringLiteral(u"Максимальный размер для гравировки - 30x40 см"));
-    EXPECT_TRUE(qtview::renderFormToPng(*f, QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/main_window.png")));
+    EXPECT_TRUE(
+        qtview::renderFormToPng(*f, QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/main_window.png")));
 
     // Clicks on everything that should not respond, then Tab: nothing changes.
-    for (int n = 3; n <= 23; ++n) click(("CheckBox" + std::to_string(n)).c_str());
+    for (int n = 3; n <= 23; ++n)
+        click(("CheckBox" + std::to_string(n)).c_str());
     click("Edit1");
     click("Edit2");
     click("Button1");
@@ -106,7 +109,8 @@ TEST_F(WindowGuiTest, brass_foil_order_from_clicks_and_keys_to_the_price) {
     EXPECT_TRUE(result->isVisible());
     EXPECT_EQ(result->text(), QStringLiteral(u"5467,5 руб."));
     EXPECT_FALSE(calculate->isEnabled());
-    EXPECT_TRUE(qtview::renderFormToPng(*f, QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/main_window_result.png")));
+    EXPECT_TRUE(qtview::renderFormToPng(
+        *f, QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/main_window_result.png")));
 }
 
 TEST_F(WindowGuiTest, count_dialog_takes_its_count_from_real_keys) {
@@ -122,8 +126,8 @@ TEST_F(WindowGuiTest, count_dialog_takes_its_count_from_real_keys) {
         EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
         EXPECT_EQ(dialog->size(), QSize(286, 127));
         EXPECT_EQ(dialog->geometry().center(), view->geometry().center());
-        EXPECT_TRUE(qtview::renderFormToPng(*session.Form2,
-                                            QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/counter_matrix_dialog.png")));
+        EXPECT_TRUE(qtview::renderFormToPng(
+            *session.Form2, QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/counter_matrix_dialog.png")));
         EXPECT_EQ(QApplication::focusWidget(), dialog->widgetFor(std::string("Edit1")));
         typeText(QStringLiteral("2"));
         clickWidget(dialog->widgetFor(std::string("Button1")));
@@ -148,8 +152,8 @@ TEST_F(WindowGuiTest, oversize_plate_opens_the_error_dialog_at_its_own_place) {
         seen = true;
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
         EXPECT_EQ(dialog->pos(), QPoint(720, 459));
-        EXPECT_TRUE(qtview::renderFormToPng(*session.Form5,
-                                            QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/error_dialog.png")));
+        EXPECT_TRUE(qtview::renderFormToPng(
+            *session.Form5, QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/error_dialog.png")));
         QTest::keyClick(dialog, Qt::Key_Escape); // Esc presses nothing
         EXPECT_TRUE(session.Form5->isModal());
         QTest::keyClick(dialog, Qt::Key_Return); // the focused "OK"
@@ -165,4 +169,6 @@ TEST_F(WindowGuiTest, oversize_plate_opens_the_error_dialog_at_its_own_place) {
 } // namespace
 } // namespace kliche
 
-int main(int argc, char** argv) { return kliche::qtview::runGuiTests(argc, argv); }
+int main(int argc, char** argv) {
+    return kliche::qtview::runGuiTests(argc, argv);
+}
