@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev fonts-liberation2
   libzip-dev libexpat1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   libxlsxwriter-dev python3-openpyxl
   xvfb xauth valgrind locales
 )

@@ -9,18 +9,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-format.sh
 export QT_QPA_PLATFORM=offscreen
 random_test='RandomUser.long_random_sessions_keep_the_window_rules'
 for preset in ${KLICHE_TEST_PRESETS:-release asan}; do
   echo "=== $preset build ==="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  # The random-user test runs on its own below, so that its figures show.
+  # The random-user test runs on its own below, so that its figures (and, on a
+  # failure, its seed and shrunk action list) show in full.
   ctest --preset "$preset" -E "$random_test"
   echo "=== random user, $preset build ==="
   (cd "build/$preset" &&
    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../../scripts/lsan.supp:print_suppressions=0" \
-     src/windows/windows_tests --gtest_filter="$random_test" | grep -E '^random user|PASSED|FAILED')
+     src/windows/windows_tests --gtest_filter="$random_test")
 done
 if [ -d build/release ]; then
   echo "=== start-up and shutdown under valgrind ==="
