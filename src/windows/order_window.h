@@ -12,16 +12,19 @@
 // them, order_window_sizes.cpp filters the size fields, order_window_calc.cpp prices the plate.
 
 #include "application.h"
+#include "cost.h"
 #include "price_list.h"
 #include "session.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 namespace kliche {
 
 // The order state that the main window's handlers share.
-struct OrderState : PriceList {
+struct OrderState {
+    PriceList prices;     // read from the workbook once, at start-up
     bool Draging = false; // set only while Reset puts "Конгрев" back, so its handler stays quiet
     long double Vis = 0;      // height in cm, as the last calculation read it
     long double Shir = 0;     // width in cm, as the last calculation read it
@@ -142,12 +145,22 @@ public:
     void Button1Click();
     void CalculatePrice();
 
+    // The eight thickness boxes, in the order every handler goes through them:
+    // 7, 4, 3, 2, 6,35, 5, 1,75 and 1 mm.
+    std::array<ui::CheckBox*, 8> thicknessBoxes() const;
+    void setThicknessBoxesEnabled(bool enabled);
+    // The order as the price reads it: the boxes that are checked (grayed counts as
+    // not chosen), the sizes of the last calculation and the two counts.
+    CostOrder costOrder() const;
+
 private:
     void createDesign();
     void bindHandlers();
     void offerSizeFields();
-    void setThicknessBoxesEnabled(bool enabled);
-    void resetSizeField(ui::Edit& field, bool focus);
+    // Puts "00,0" into a size field with its whole text selected.
+    void clearSizeField(ui::Edit& field);
+    // Opens a size field for a new number: enabled, "00,0" selected, focused.
+    void offerSizeAgain(ui::Edit& field);
     void sizeFieldExit(ui::Edit& field);
 };
 

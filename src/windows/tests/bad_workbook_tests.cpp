@@ -444,7 +444,8 @@ TEST_P(BadWorkbookTest, IsReportedAndTheWindowOpensWithWhatWasRead) {
     for (std::size_t i = 0; i < priceCellCount; ++i) {
         SCOPED_TRACE(std::string(priceCells()[i].field) + " (" +
                      std::string(priceCells()[i].address) + ")");
-        EXPECT_EQ(priceField(*f, i), i < stop ? priceField(says, i) : priceField(PriceList{}, i));
+        EXPECT_EQ(priceField(f->prices, i),
+                  i < stop ? priceField(says, i) : priceField(PriceList{}, i));
     }
 
     // The captions are composed once the four size texts are read, and only then.

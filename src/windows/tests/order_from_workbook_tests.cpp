@@ -87,8 +87,8 @@ TEST_F(OrderFromWorkbookTest, start_up_shows_the_largest_sizes_of_the_workbook) 
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(f->Label5->caption(), u"Максимальный размер для гравировки - 30x40 см");
     EXPECT_EQ(f->Label6->caption(), u"Максимальный размер для травления - 40x60 см");
-    EXPECT_EQ(f->Zena_M4_2, 12);
-    EXPECT_EQ(f->TP, 0.5L);
+    EXPECT_EQ(f->prices.Zena_M4_2, 12);
+    EXPECT_EQ(f->prices.TP, 0.5L);
 }
 
 // Magnesium, etching, foil stamping, 4 mm, file, bevel cutting, shelf milling,
@@ -179,7 +179,7 @@ TEST_F(OrderFromWorkbookTest, a_bad_price_cell_is_reported_and_the_window_still_
     EXPECT_EQ(host.messages[0].caption, u"Kliche");
     EXPECT_TRUE(window.visible());
     EXPECT_EQ(window.II, 0);
-    EXPECT_EQ(window.Zena_L, 0);
+    EXPECT_EQ(window.prices.Zena_L, 0);
     EXPECT_EQ(window.Label5->caption(), u"");
     EXPECT_EQ(window.color(), 11383481u);
     EXPECT_EQ(window.Label8->color(), ui::colors::clWhite);

@@ -40,16 +40,7 @@ WindowTest::WindowTest() {
 }
 
 void WindowTest::start() {
-    session.priceLoader = [this](PriceList& out, const std::function<void()>& sizeTextsRead) {
-        out.SS = prices.SS;
-        out.SSS = prices.SSS;
-        out.zz = prices.zz;
-        out.zzz = prices.zzz;
-        sizeTextsRead();
-        const std::u16string SS = out.SS, SSS = out.SSS, zz = out.zz, zzz = out.zzz;
-        out = prices;
-        out.SS = SS, out.SSS = SSS, out.zz = zz, out.zzz = zzz;
-    };
+    session.priceLoader = pricesInMemory(prices);
     f = &startUp(session);
 }
 
