@@ -7,6 +7,7 @@
 #include "convert.h"
 #include "price_loader.h"
 #include "test_files.h"
+#include "test_names.h"
 
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -479,12 +480,7 @@ TEST_P(BadWorkbookTest, IsReportedAndTheWindowOpensWithWhatWasRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, BadWorkbookTest, ::testing::ValuesIn(badWorkbooks()),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.name))
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+                         RowName());
 
 } // namespace
 } // namespace kliche

@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include "convert.h"
+#include "test_names.h"
 
 #include <functional>
 #include <ostream>
@@ -21,10 +22,6 @@ enum class Kind { CounterMatrix, Hole };
 
 void PrintTo(Kind kind, std::ostream* os) {
     *os << (kind == Kind::CounterMatrix ? "counter-matrix" : "hole");
-}
-
-std::string kindName(const ::testing::TestParamInfo<Kind>& info) {
-    return info.param == Kind::CounterMatrix ? "CounterMatrix" : "Hole";
 }
 
 Input keys(std::u16string_view typed) {
@@ -276,7 +273,7 @@ TEST_P(CountDialogTest, reopening_after_reset_shows_zeros_and_keeps_the_count_un
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDialogs, CountDialogTest,
-                         ::testing::Values(Kind::CounterMatrix, Kind::Hole), kindName);
+                         ::testing::Values(Kind::CounterMatrix, Kind::Hole), RowName());
 
 // Rules of one dialog only.
 using CounterMatrixDialog = WindowTest;

@@ -2,6 +2,7 @@
 // clicks on the boxes, the count dialogs answered, sizes typed, "Рассчитать" and
 // "Сброс" pressed. After each step the whole visible state is compared.
 
+#include "test_names.h"
 #include "window_view.h"
 
 #include <vector>
@@ -303,8 +304,7 @@ TEST_P(StageTable, ResetFromAnyStage_LeavesStartState) {
     EXPECT_EQ(edit1Passed, stage.focusAfterReset == "-") << ran;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, StageTable, ::testing::ValuesIn(kStages),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stages, StageTable, ::testing::ValuesIn(kStages), RowName());
 
 // ---------------------------------------------------------------------------
 // Nesting and order inside single choices.
