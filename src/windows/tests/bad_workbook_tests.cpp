@@ -383,6 +383,7 @@ std::vector<BadWorkbook> badWorkbooks() {
     };
 }
 
+// Each case makes its workbook first and then starts the window on it.
 class BadWorkbookTest : public WindowTest, public ::testing::WithParamInterface<BadWorkbook> {
 protected:
     fs::path dir;
@@ -418,12 +419,9 @@ TEST_P(BadWorkbookTest, IsReportedAndTheWindowOpensWithWhatWasRead) {
         }
     }
 
-    prices = PriceList{};
-    session.priceLoader = [this](PriceList& out, const std::function<void()>& sizeTextsRead) {
+    start([this](PriceList& out, const std::function<void()>& sizeTextsRead) {
         loadPrices(dir, out, session.decimalSeparator, sizeTextsRead);
-    };
-    host.messages.clear();
-    f = &startUp(session);
+    });
 
     // The report.
     if (row.report.empty()) {

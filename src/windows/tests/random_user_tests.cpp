@@ -961,6 +961,7 @@ TEST(RandomUser, a_planted_fault_is_found_and_shrunk_to_a_minimal_list) {
     };
     // The first run that breaks the planted rule (the window may break others too).
     std::optional<Shrunk> found;
+    std::string foundReport;
     std::size_t actions = 0;
     for (std::uint64_t i = 0; !found && actions < 200'000; ++i) {
         const std::uint64_t seed = runSeed(kBaseSeed, i);
@@ -969,11 +970,14 @@ TEST(RandomUser, a_planted_fault_is_found_and_shrunk_to_a_minimal_list) {
         actions += run.stats().actions;
         if (failure && failure->rule == "calculation-locks-options") {
             found = shrink(run.actions(), *failure, fault);
-            std::printf("%s", report(seed, run.actions().size(), *failure, *found, fault).c_str());
+            foundReport = report(seed, run.actions().size(), *failure, *found, fault);
         }
     }
     ASSERT_TRUE(found.has_value())
         << "the planted fault was not found in " << actions << " actions";
+    // The report of the planted fault, as a real one would read, shows only when a check
+    // below fails.
+    SCOPED_TRACE(foundReport);
     const Shrunk& s = *found;
     EXPECT_EQ(s.failure.rule, "calculation-locks-options");
 
@@ -992,7 +996,7 @@ TEST(RandomUser, a_planted_fault_is_found_and_shrunk_to_a_minimal_list) {
             << "action " << i << " (" << describe(s.actions[i]) << ") can be dropped";
     }
     const bool drills = std::any_of(s.actions.begin(), s.actions.end(), [](const Action& a) {
-        return a.act == Act::Click && a.arg == 15;
+        return a.act == Act::Click && a.arg == kHoles - 1;
     });
     EXPECT_TRUE(drills) << "the list never ticks Сверление отверстий";
 }

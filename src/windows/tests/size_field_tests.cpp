@@ -283,7 +283,7 @@ TEST_F(SizeFields, RelatedWorkClickedBeforeTheHeight_LeavesZeroHeightForTheCheck
     chooseMagnesiumEtching();
     press(u"12,5");
     click(*f->Edit2);
-    clickBox(14);
+    clickBox(kBevelCutting);
     EXPECT_FALSE(f->Edit2->enabled());
     EXPECT_EQ(toUtf8(f->Edit2->text()), "00,0");
     answerError();
@@ -303,7 +303,7 @@ TEST_F(SizeFields, LeavingAnEmptiedFieldByClickingABox_IsDiscarded) {
         bool height;
         int boxClicked;
     };
-    for (const Case c : {Case{"width", false, 17}, Case{"height", true, 14}}) {
+    for (const Case c : {Case{"width", false, kDeep}, Case{"height", true, kBevelCutting}}) {
         SCOPED_TRACE(c.name);
         reset();
         if (c.height) {

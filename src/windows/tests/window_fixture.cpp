@@ -35,12 +35,12 @@ PriceList testPrices() {
     return p;
 }
 
-WindowTest::WindowTest() {
-    start();
-}
-
-void WindowTest::start() {
-    session.priceLoader = pricesInMemory(prices);
+void WindowTest::start(PriceLoader loader) {
+    if (f) {
+        ADD_FAILURE() << "the calculator was started twice in one test";
+        return;
+    }
+    session.priceLoader = std::move(loader);
     f = &startUp(session);
 }
 
@@ -104,16 +104,16 @@ void WindowTest::answerError() {
 }
 
 void WindowTest::chooseBrassFoil() {
-    clickBox(1);
-    clickBox(6);
+    clickBox(kBrass);
+    clickBox(kFoil);
 }
 
 void WindowTest::chooseMagnesiumEtching(int thicknessBox) {
-    clickBox(2);
-    clickBox(4);
-    clickBox(6);
+    clickBox(kMagnesium);
+    clickBox(kEtching);
+    clickBox(kFoil);
     clickBox(thicknessBox);
-    clickBox(12);
+    clickBox(kFile);
 }
 
 } // namespace kliche
