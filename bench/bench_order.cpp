@@ -41,13 +41,11 @@ const PriceList& samplePrices() {
     return prices;
 }
 
-// Hands over prices already read, in the loader's order (size texts, callback, the rest).
+// The sample's prices, read before the first order and then handed over from memory.
 PriceLoader preloaded() {
     return [](PriceList& out, const std::function<void()>& sizeTextsRead) {
-        const PriceList& p = samplePrices();
-        out.SS = p.SS, out.SSS = p.SSS, out.zz = p.zz, out.zzz = p.zzz;
-        sizeTextsRead();
-        out = p;
+        static const PriceLoader fromMemory = pricesInMemory(samplePrices());
+        fromMemory(out, sizeTextsRead);
     };
 }
 

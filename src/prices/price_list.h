@@ -2,6 +2,22 @@
 // What the calculator takes from the price workbook: the four largest-size texts,
 // the 37 prices and factors, and the technological margin. Each field is filled
 // once at start-up and never changes afterwards. Money is in roubles, lengths in cm.
+//
+// The traced names are transliterated Russian. A short glossary:
+//   Zena       price (цена); the suffix _min marks a minimum charge
+//   Zena_L     brass (латунь) engraving; Zena_M_Gr: magnesium (магний) engraving (гравировка)
+//   Zena_M7_1  etched magnesium, 7 mm plate, area band 1 (bands 1 to 5, smallest area first);
+//              likewise M4 (4 and 5 mm), M3 (3 mm) and M2 (2, 1,75 and 1 mm)
+//   Vis, Shir  height (высота) and width (ширина) of the plate, in cm
+//   Kol        count (количество): Kol_KM counter-matrices, Kol_Otv holes
+//   KM         counter-matrix (контрматрица), the matching die of a Congreve plate
+//   Otv        hole (отверстие)
+//   TP         technological margin (технологический припуск), added on every side
+//   Faski      bevels (фаски); Frezer: milling (фрезерование) of shelves around the plate
+//   File_A4    output from a file, per A4 sheet; FVivod: that output (вывод) in sheets
+//   ot_1_5     etching or engraving from 1,5 mm deep (от 1,5), up to 4 mm
+//   Sr_budni   urgent (срочно) on weekdays (будни); Sr_Vihodn: on days off (выходные)
+//   SS, SSS    largest engraved plate; zz, zzz: largest etched plate (as texts)
 
 #include <string>
 

@@ -4,6 +4,7 @@
 // the count when it is left; a text that is no number is offered again.
 
 #include "application.h"
+#include "open_dialog.h"
 #include "session.h"
 
 #include <cstdint>
@@ -35,17 +36,5 @@ protected:
 
     Session& session;
 };
-
-// The colour every opening gives a dialog.
-inline constexpr ui::Color kDialogColor = 8160655;
-
-// Every opening is a new instance in its design state, owned by the application and
-// made the current one before it is shown; the caller resumes once it has closed.
-template <class Dialog> void openCountDialog(Session& session, Dialog*& current) {
-    auto& dialog = session.app.createForm<Dialog>(session);
-    current = &dialog;
-    dialog.setColor(kDialogColor);
-    dialog.showModal();
-}
 
 } // namespace kliche

@@ -16,16 +16,12 @@ void TForm2::storeCount(std::int32_t value) {
 
 void TForm2::Button1Click() {
     TForm1& f = *session.Form1;
-    if (f.CheckBox5->checked() && f.CheckBox4->checked()) {
-        for (ui::CheckBox* b : {f.CheckBox8, f.CheckBox9, f.CheckBox10, f.CheckBox11, f.CheckBox20,
-                                f.CheckBox21, f.CheckBox22, f.CheckBox23})
-            b->setEnabled(true);
-    }
+    if (f.CheckBox5->checked() && f.CheckBox4->checked()) f.setThicknessBoxesEnabled(true);
     close();
 }
 
 void openCounterMatrixDialog(Session& session) {
-    openCountDialog(session, session.Form2);
+    openDialog(session, session.Form2);
 }
 
 } // namespace kliche

@@ -1,7 +1,7 @@
 // Unit Oshibka, class TForm5: the error dialog.
 #include "error_dialog.h"
 
-#include "count_dialog.h"
+#include "open_dialog.h"
 
 #include <cmath>
 
@@ -71,14 +71,12 @@ void TForm5::FormNCActivate() {
 }
 
 void openErrorDialog(Session& session, const std::u16string& message) {
-    auto& dialog = session.app.createForm<TForm5>(session);
-    session.Form5 = &dialog;
-    dialog.setColor(kDialogColor);
-    // The message has no colour of its own: it stands on the window's, also where
-    // labels are drawn opaque.
-    dialog.Label1->setColor(dialog.color());
-    dialog.Label1->setCaption(message);
-    dialog.showModal();
+    openDialog<TForm5>(session, session.Form5, [&message](TForm5& dialog) {
+        // The message has no colour of its own: it stands on the window's, also where
+        // labels are drawn opaque.
+        dialog.Label1->setColor(dialog.color());
+        dialog.Label1->setCaption(message);
+    });
 }
 
 } // namespace kliche

@@ -22,7 +22,7 @@ void TForm3::Button1Click() {
 }
 
 void openHoleDialog(Session& session) {
-    openCountDialog(session, session.Form3);
+    openDialog(session, session.Form3);
 }
 
 } // namespace kliche

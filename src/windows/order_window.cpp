@@ -17,9 +17,11 @@ void TForm1::FormCreate() {
     setColor(11383481);
     Label8->setColor(ui::colors::clWhite);
     if (session.priceLoader) {
-        session.priceLoader(*this, [this] {
-            Label5->setCaption(u"Максимальный размер для гравировки - " + SS + u"x" + SSS + u" см");
-            Label6->setCaption(u"Максимальный размер для травления - " + zz + u"x" + zzz + u" см");
+        session.priceLoader(prices, [this] {
+            Label5->setCaption(u"Максимальный размер для гравировки - " + prices.SS + u"x" +
+                               prices.SSS + u" см");
+            Label6->setCaption(u"Максимальный размер для травления - " + prices.zz + u"x" +
+                               prices.zzz + u" см");
         });
     }
     II = 0;

@@ -12,16 +12,19 @@
 // them, order_window_sizes.cpp filters the size fields, order_window_calc.cpp prices the plate.
 
 #include "application.h"
+#include "cost.h"
 #include "price_list.h"
 #include "session.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
 namespace kliche {
 
 // The order state that the main window's handlers share.
-struct OrderState : PriceList {
+struct OrderState {
+    PriceList prices;     // read from the workbook once, at start-up
     bool Draging = false; // set only while Reset puts "Конгрев" back, so its handler stays quiet
     long double Vis = 0;      // height in cm, as the last calculation read it
     long double Shir = 0;     // width in cm, as the last calculation read it
@@ -32,53 +35,73 @@ struct OrderState : PriceList {
     std::uint8_t II = 0;      // 1 when only the width has to be typed again
 };
 
+// The controls keep their design names; each is listed with its caption and role,
+// group by group, in creation order (the calculation's lock-out counts positions in
+// that order). "Offered" means enabled; a grayed box is an option not yet chosen.
 class TForm1 : public ui::Form, public OrderState {
 public:
     TForm1(ui::Application& app, Session& session);
 
     Session& session;
 
-    ui::Label* Label1 = nullptr;
-    ui::Label* Label2 = nullptr;
-    ui::Label* Label7 = nullptr;
-    ui::Label* Label8 = nullptr;
-    ui::CheckBox* CheckBox1 = nullptr;
-    ui::CheckBox* CheckBox2 = nullptr;
-    ui::CheckBox* CheckBox3 = nullptr;
-    ui::CheckBox* CheckBox4 = nullptr;
+    // On the window itself: the two headings, the material and method boxes, and the
+    // result at the bottom.
+    ui::Label* Label1 = nullptr; // "Материал клише": heading over CheckBox1 and CheckBox2
+    ui::Label* Label2 = nullptr; // "Метод изготовления": heading over CheckBox3 and CheckBox4
+    ui::Label* Label7 = nullptr; // "Стоимость Вашего клише": shown with the result
+    ui::Label* Label8 = nullptr; // the result, "<total> руб.", white; hidden until priced
+
+    ui::CheckBox* CheckBox1 = nullptr; // "Латунь": brass, always engraved at 7 mm from a file
+    ui::CheckBox* CheckBox2 = nullptr; // "Магний": magnesium, engraved or etched
+    ui::CheckBox* CheckBox3 = nullptr; // "Гравировка": engraving
+    ui::CheckBox* CheckBox4 = nullptr; // "Травление": etching
+
+    // "Тип клише": the plate type.
     ui::GroupBox* GroupBox1 = nullptr;
-    ui::CheckBox* CheckBox5 = nullptr;
-    ui::CheckBox* CheckBox6 = nullptr;
-    ui::CheckBox* CheckBox7 = nullptr;
+    ui::CheckBox* CheckBox5 = nullptr; // "Конгрев": Congreve; asks for the counter-matrices
+    ui::CheckBox* CheckBox6 = nullptr; // "Тиснение": foil stamping
+    ui::CheckBox* CheckBox7 = nullptr; // "Блинт": blind embossing
+
+    // "Размер клише (см)": the plate size.
     ui::GroupBox* GroupBox2 = nullptr;
-    ui::Label* Label3 = nullptr;
-    ui::Label* Label4 = nullptr;
-    ui::Label* Label5 = nullptr;
-    ui::Label* Label6 = nullptr;
-    ui::Edit* Edit1 = nullptr;
-    ui::Edit* Edit2 = nullptr;
+    ui::Label* Label3 = nullptr; // "Ширина", over Edit1
+    ui::Label* Label4 = nullptr; // "Высота", over Edit2
+    ui::Label* Label5 = nullptr; // "Максимальный размер для гравировки - …", from the workbook
+    ui::Label* Label6 = nullptr; // "Максимальный размер для травления - …", from the workbook
+    ui::Edit* Edit1 = nullptr; // the width in cm, one decimal, "00,0" at the start
+    ui::Edit* Edit2 = nullptr; // the height; under etching a click into it offers the works
+
+    // "Толщина пластины": the plate thickness, etching only (engraving is 7 mm).
     ui::GroupBox* GroupBox3 = nullptr;
-    ui::CheckBox* CheckBox8 = nullptr;
-    ui::CheckBox* CheckBox9 = nullptr;
-    ui::CheckBox* CheckBox10 = nullptr;
-    ui::CheckBox* CheckBox11 = nullptr;
-    ui::CheckBox* CheckBox20 = nullptr;
-    ui::CheckBox* CheckBox21 = nullptr;
-    ui::CheckBox* CheckBox22 = nullptr;
-    ui::CheckBox* CheckBox23 = nullptr;
+    ui::CheckBox* CheckBox8 = nullptr;  // "7 мм"
+    ui::CheckBox* CheckBox9 = nullptr;  // "4 мм"
+    ui::CheckBox* CheckBox10 = nullptr; // "3 мм"
+    ui::CheckBox* CheckBox11 = nullptr; // "2 мм"
+    ui::CheckBox* CheckBox20 = nullptr; // "6,35 мм", priced as 7 mm
+    ui::CheckBox* CheckBox21 = nullptr; // "5 мм", priced as 4 mm
+    ui::CheckBox* CheckBox22 = nullptr; // "1,75 мм", priced as 2 mm
+    ui::CheckBox* CheckBox23 = nullptr; // "1 мм", priced as 2 mm
+
+    // "Исходное изображение": where the artwork comes from.
     ui::GroupBox* GroupBox4 = nullptr;
-    ui::CheckBox* CheckBox12 = nullptr;
-    ui::CheckBox* CheckBox13 = nullptr;
+    ui::CheckBox* CheckBox12 = nullptr; // "Файл": a file, charged per A4 sheet when etched
+    ui::CheckBox* CheckBox13 = nullptr; // "Пленка": a film, which adds nothing
+
+    // "Сопутствующие работы": related works, etching only.
     ui::GroupBox* GroupBox5 = nullptr;
-    ui::CheckBox* CheckBox14 = nullptr;
-    ui::CheckBox* CheckBox15 = nullptr;
-    ui::CheckBox* CheckBox16 = nullptr;
+    ui::CheckBox* CheckBox14 = nullptr; // "Резка фасок": bevel cutting, per cm of perimeter
+    ui::CheckBox* CheckBox15 = nullptr; // "Фрезерование полок по периметру": after bevel cutting
+    ui::CheckBox* CheckBox16 = nullptr; // "Сверление отверстий": asks for the number of holes
+
+    // "Сопутствующие услуги": related services, surcharges on the plate cost.
     ui::GroupBox* GroupBox6 = nullptr;
-    ui::CheckBox* CheckBox17 = nullptr;
-    ui::CheckBox* CheckBox18 = nullptr;
-    ui::CheckBox* CheckBox19 = nullptr;
-    ui::Button* Button1 = nullptr;
-    ui::Button* Button2 = nullptr;
+    ui::CheckBox* CheckBox17 = nullptr; // "Глубина травления (гравировки) 1,5 - 4 мм"
+    ui::CheckBox* CheckBox18 = nullptr; // "Срочный заказ … в будние дни": urgent on weekdays
+    ui::CheckBox* CheckBox19 = nullptr; // "Срочный заказ … в выходные дни": urgent on days off
+
+    // Below the groups.
+    ui::Button* Button1 = nullptr; // "Рассчитать": checks the size and prices the plate
+    ui::Button* Button2 = nullptr; // "Сброс": back to the start state for a new order
 
     // Creation: colours, prices, II.
     void FormCreate();
@@ -122,12 +145,22 @@ public:
     void Button1Click();
     void CalculatePrice();
 
+    // The eight thickness boxes, in the order every handler goes through them:
+    // 7, 4, 3, 2, 6,35, 5, 1,75 and 1 mm.
+    std::array<ui::CheckBox*, 8> thicknessBoxes() const;
+    void setThicknessBoxesEnabled(bool enabled);
+    // The order as the price reads it: the boxes that are checked (grayed counts as
+    // not chosen), the sizes of the last calculation and the two counts.
+    CostOrder costOrder() const;
+
 private:
     void createDesign();
     void bindHandlers();
     void offerSizeFields();
-    void setThicknessBoxesEnabled(bool enabled);
-    void resetSizeField(ui::Edit& field, bool focus);
+    // Puts "00,0" into a size field with its whole text selected.
+    void clearSizeField(ui::Edit& field);
+    // Opens a size field for a new number: enabled, "00,0" selected, focused.
+    void offerSizeAgain(ui::Edit& field);
     void sizeFieldExit(ui::Edit& field);
 };
 

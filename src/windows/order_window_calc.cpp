@@ -15,18 +15,7 @@ const std::u16string kZeroSize = u"Ноль - не размер клише!!!";
 // Two lines: a line feed, then a carriage return and ten blanks before the second.
 const std::u16string kTooLarge = u"Превышен максимальный\n\r          размер клише!!!";
 
-void offerAgain(ui::Edit& field) {
-    field.setText(u"00,0");
-    field.setSelStart(0);
-    field.setSelLength(4);
-}
-
 } // namespace
-
-void TForm1::resetSizeField(ui::Edit& field, bool focus) {
-    offerAgain(field);
-    if (focus) field.setFocus();
-}
 
 void TForm1::Button1Click() {
     // Both texts are read again here; a failed conversion goes to the error report.
@@ -37,38 +26,35 @@ void TForm1::Button1Click() {
         openErrorDialog(session, kZeroSize);
         if (Vis == 0) {
             Button1->setEnabled(false);
-            Edit2->setEnabled(true);
-            resetSizeField(*Edit2, true);
+            offerSizeAgain(*Edit2);
         }
         if (Shir != 0) return;
         II = 1;
         if (Vis == 0) II = 0;
         Button1->setEnabled(false);
-        Edit1->setEnabled(true);
-        resetSizeField(*Edit1, true);
+        offerSizeAgain(*Edit1);
         return;
     }
 
     // Each order is checked against the largest plate of its own method; the limits
     // are workbook texts, converted anew at every comparison.
     const bool etching = CheckBox4->checked();
-    const std::u16string& F = etching ? zz : SS;
-    const std::u16string& G = etching ? zzz : SSS;
+    const std::u16string& F = etching ? prices.zz : prices.SS;
+    const std::u16string& G = etching ? prices.zzz : prices.SSS;
     const char16_t sep = session.decimalSeparator;
     const bool tooLarge = Vis > strToFloat(G, sep) || Shir > strToFloat(G, sep) ||
                           (Shir > strToFloat(F, sep) && Vis > strToFloat(F, sep));
     if (tooLarge) {
         openErrorDialog(session, kTooLarge);
         Button1->setEnabled(false);
-        resetSizeField(*Edit2, false);
-        Edit1->setEnabled(true);
-        resetSizeField(*Edit1, true);
+        clearSizeField(*Edit2); // its enabled state is left as it was
+        offerSizeAgain(*Edit1);
         return;
     }
     CalculatePrice();
 }
 
-void TForm1::CalculatePrice() {
+CostOrder TForm1::costOrder() const {
     CostOrder order;
     order.brass = CheckBox1->checked();
     order.magnesium = CheckBox2->checked();
@@ -94,8 +80,11 @@ void TForm1::CalculatePrice() {
     order.Vis = Vis;
     order.Kol_KM = session.Kol_KM;
     order.Kol_Otv = session.Kol_Otv;
+    return order;
+}
 
-    const CostResult result = calculateCost(order, *this, Tariff{Zena, Zena_min});
+void TForm1::CalculatePrice() {
+    const CostResult result = calculateCost(costOrder(), prices, Tariff{Zena, Zena_min});
     Zena = result.tariff.Zena;
     Zena_min = result.tariff.Zena_min;
     Zena_pl = result.Zena_pl;

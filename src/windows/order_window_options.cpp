@@ -17,10 +17,13 @@ void TForm1::offerSizeFields() {
     Edit2->setEnabled(true);
 }
 
-// The thickness boxes, always in this order.
+std::array<ui::CheckBox*, 8> TForm1::thicknessBoxes() const {
+    return {CheckBox8,  CheckBox9,  CheckBox10, CheckBox11,
+            CheckBox20, CheckBox21, CheckBox22, CheckBox23};
+}
+
 void TForm1::setThicknessBoxesEnabled(bool enabled) {
-    for (ui::CheckBox* b : {CheckBox8, CheckBox9, CheckBox10, CheckBox11, CheckBox20, CheckBox21,
-                            CheckBox22, CheckBox23})
+    for (ui::CheckBox* b : thicknessBoxes())
         b->setEnabled(enabled);
 }
 

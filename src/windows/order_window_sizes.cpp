@@ -115,14 +115,22 @@ void TForm1::Edit2KeyPress(char16_t& key) {
     Button1->setEnabled(true);
 }
 
-void TForm1::sizeFieldExit(ui::Edit& field) {
-    field.setEnabled(false);
-    if (readSize(field.text())) return;
-    field.setEnabled(true);
+void TForm1::clearSizeField(ui::Edit& field) {
     field.setText(u"00,0");
     field.setSelStart(0);
     field.setSelLength(4);
+}
+
+void TForm1::offerSizeAgain(ui::Edit& field) {
+    field.setEnabled(true);
+    clearSizeField(field);
     field.setFocus();
+}
+
+void TForm1::sizeFieldExit(ui::Edit& field) {
+    field.setEnabled(false);
+    if (readSize(field.text())) return;
+    offerSizeAgain(field);
 }
 
 void TForm1::Edit1Exit() {

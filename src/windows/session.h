@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace kliche {
 
@@ -21,6 +22,20 @@ class TForm5;
 // the callback runs right after the four size texts. Throws at the first failure.
 using PriceLoader =
     std::function<void(PriceList& prices, const std::function<void()>& sizeTextsRead)>;
+
+// Hands prices already in memory to the window in the order a workbook read fills
+// them: the four size texts, the callback, then everything else.
+inline PriceLoader pricesInMemory(PriceList prices) {
+    return
+        [prices = std::move(prices)](PriceList& out, const std::function<void()>& sizeTextsRead) {
+            out.SS = prices.SS;
+            out.SSS = prices.SSS;
+            out.zz = prices.zz;
+            out.zzz = prices.zzz;
+            sizeTextsRead();
+            out = prices;
+        };
+}
 
 struct Session {
     explicit Session(ui::Application& application) : app(application) {}

@@ -270,6 +270,8 @@ TEST(CostFormula, FileChargesEveryStartedA4Sheet) {
     PriceList p;
     p.Zena_File_A4 = 150;
     for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(static_cast<double>(row.Shir)) + " x " +
+                     std::to_string(static_cast<double>(row.Vis)));
         const CostResult r = calculateCost({.file = true, .Shir = row.Shir, .Vis = row.Vis}, p, {});
         ASSERT_TRUE(r.FVivod.has_value());
         EXPECT_EQ(*r.FVivod, row.Shir * row.Vis / 623.7L);
@@ -281,9 +283,15 @@ TEST(CostFormula, FileChargesEveryStartedA4Sheet) {
 TEST(CostFormula, FileIsFreeUnderEngravingAndForFilm) {
     PriceList p;
     p.Zena_File_A4 = 150;
-    for (const CostOrder& o : {CostOrder{.engraving = true, .file = true},
-                               CostOrder{.brass = true, .engraving = true, .file = true},
-                               CostOrder{.etching = true, .thickness4 = true}}) {
+    struct Row {
+        const char* what;
+        CostOrder order;
+    };
+    for (const Row& row : {Row{"engraving", {.engraving = true, .file = true}},
+                           Row{"brass", {.brass = true, .engraving = true, .file = true}},
+                           Row{"etched from film", {.etching = true, .thickness4 = true}}}) {
+        SCOPED_TRACE(row.what);
+        const CostOrder& o = row.order;
         const CostResult r = calculateCost(withArea(o, 1000), p, {});
         EXPECT_EQ(r.fileOutput, 0);
         EXPECT_FALSE(r.FVivod.has_value());
@@ -305,6 +313,7 @@ TEST(CostFormula, SheetCountIsUnlimitedButClampedForAbsurdAreas) {
     PriceList p;
     p.Zena_File_A4 = 1;
     for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<double>(row.Shir));
         const CostResult r = calculateCost(withArea({.file = true}, row.Shir), p, {});
         EXPECT_EQ(r.N, row.sheets) << static_cast<double>(row.Shir);
         EXPECT_EQ(r.fileOutput, static_cast<long double>(row.sheets));

@@ -34,6 +34,12 @@ struct Fixture : ::testing::Test {
     }
 };
 
+const char* stateName(CheckState s) {
+    return s == CheckState::Checked     ? "checked"
+           : s == CheckState::Unchecked ? "unchecked"
+                                        : "grayed";
+}
+
 using CheckBoxRules = Fixture;
 
 TEST_F(CheckBoxRules, code_change_runs_handler_iff_state_changes_even_when_disabled) {
@@ -50,6 +56,8 @@ TEST_F(CheckBoxRules, code_change_runs_handler_iff_state_changes_even_when_disab
         {CheckState::Grayed, CheckState::Grayed, false, false},
     };
     for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(stateName(r.from)) + " to " + stateName(r.to) +
+                     (r.enabled ? ", enabled" : ", disabled"));
         auto& b = form.add<CheckBox>(nullptr, "B");
         b.setState(r.from);
         b.setEnabled(r.enabled);
@@ -74,6 +82,7 @@ TEST_F(CheckBoxRules, user_click_focuses_then_toggles_and_never_grays) {
     for (const auto& r : {Row{CheckState::Grayed, CheckState::Checked},
                           Row{CheckState::Unchecked, CheckState::Checked},
                           Row{CheckState::Checked, CheckState::Unchecked}}) {
+        SCOPED_TRACE(std::string("from ") + stateName(r.from));
         auto& b = box("B", r.from);
         log.clear();
         bool focusedInHandler = false;
@@ -279,6 +288,7 @@ TEST_F(EditRules, typed_characters_go_through_the_key_handler) {
         {u"", 0, 0, u'Ж', u'Ж', u"Ж", 1},        // any character, Cyrillic included
     };
     for (const auto& r : rows) {
+        SCOPED_TRACE(kliche::toUtf8(r.text) + " + " + std::to_string(int(r.typed)));
         auto& e = edit("E", r.text);
         std::vector<char16_t> seen;
         e.onKeyPress = [&](char16_t& k) {

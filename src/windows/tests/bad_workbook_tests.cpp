@@ -7,6 +7,7 @@
 #include "convert.h"
 #include "price_loader.h"
 #include "test_files.h"
+#include "test_names.h"
 
 #include <xlsxwriter.h>
 #include <zip.h>
@@ -382,6 +383,7 @@ std::vector<BadWorkbook> badWorkbooks() {
     };
 }
 
+// Each case makes its workbook first and then starts the window on it.
 class BadWorkbookTest : public WindowTest, public ::testing::WithParamInterface<BadWorkbook> {
 protected:
     fs::path dir;
@@ -417,12 +419,9 @@ TEST_P(BadWorkbookTest, IsReportedAndTheWindowOpensWithWhatWasRead) {
         }
     }
 
-    prices = PriceList{};
-    session.priceLoader = [this](PriceList& out, const std::function<void()>& sizeTextsRead) {
+    start([this](PriceList& out, const std::function<void()>& sizeTextsRead) {
         loadPrices(dir, out, session.decimalSeparator, sizeTextsRead);
-    };
-    host.messages.clear();
-    f = &startUp(session);
+    });
 
     // The report.
     if (row.report.empty()) {
@@ -444,7 +443,8 @@ TEST_P(BadWorkbookTest, IsReportedAndTheWindowOpensWithWhatWasRead) {
     for (std::size_t i = 0; i < priceCellCount; ++i) {
         SCOPED_TRACE(std::string(priceCells()[i].field) + " (" +
                      std::string(priceCells()[i].address) + ")");
-        EXPECT_EQ(priceField(*f, i), i < stop ? priceField(says, i) : priceField(PriceList{}, i));
+        EXPECT_EQ(priceField(f->prices, i),
+                  i < stop ? priceField(says, i) : priceField(PriceList{}, i));
     }
 
     // The captions are composed once the four size texts are read, and only then.
@@ -478,12 +478,7 @@ TEST_P(BadWorkbookTest, IsReportedAndTheWindowOpensWithWhatWasRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, BadWorkbookTest, ::testing::ValuesIn(badWorkbooks()),
-                         [](const auto& info) {
-                             std::string name;
-                             for (const char c : std::string(info.param.name))
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return name;
-                         });
+                         RowName());
 
 } // namespace
 } // namespace kliche

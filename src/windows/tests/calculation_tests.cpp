@@ -120,9 +120,13 @@ TEST_F(CalculationTest, each_method_is_checked_against_its_own_largest_plate) {
     }
 }
 
-TEST_F(CalculationTest, unreadable_limit_is_reported_and_calculate_stays_enabled) {
-    prices.SS = u"";
-    start();
+// The first number of the largest engraved plate is an empty text.
+class CalculationWithUnreadableLimit : public CalculationTest {
+protected:
+    CalculationWithUnreadableLimit() { prices.SS = u""; }
+};
+
+TEST_F(CalculationWithUnreadableLimit, unreadable_limit_is_reported_and_calculate_stays_enabled) {
     chooseBrassFoil();
     typeSizesAndCalculate(u"12,0", u"8,0");
     ASSERT_EQ(host.messages.size(), 1u);
@@ -135,11 +139,17 @@ TEST_F(CalculationTest, unreadable_limit_is_reported_and_calculate_stays_enabled
     EXPECT_TRUE(host.modalsOpened.empty());
 }
 
-TEST_F(CalculationTest, limits_are_read_with_the_users_decimal_separator) {
-    prices.SS = u"30.5";
-    prices.SSS = u"40.5";
-    session.decimalSeparator = u'.';
-    start();
+// A user whose decimal separator is the period, with limits the workbook wrote so.
+class CalculationOnAPeriodSystem : public CalculationTest {
+protected:
+    CalculationOnAPeriodSystem() {
+        prices.SS = u"30.5";
+        prices.SSS = u"40.5";
+        session.decimalSeparator = u'.';
+    }
+};
+
+TEST_F(CalculationOnAPeriodSystem, limits_are_read_with_the_users_decimal_separator) {
     chooseBrassFoil();
     typeSizesAndCalculate(u"30,5", u"40,5");
     EXPECT_TRUE(f->Label8->visible()) << "typed sizes keep the comma, limits use the locale";
@@ -153,8 +163,8 @@ TEST_F(CalculationTest, lock_out_disables_exactly_the_sixteen_later_boxes) {
     std::vector<int> handlersRun;
     for (int n = 1; n <= 23; ++n)
         box(n).onClick = [&handlersRun, n] { handlersRun.push_back(n); };
-    box(3).setState(ui::CheckState::Checked);
-    box(1).setState(ui::CheckState::Checked);
+    box(kEngraving).setState(ui::CheckState::Checked);
+    box(kBrass).setState(ui::CheckState::Checked);
     handlersRun.clear();
     f->Shir = 5;
     f->Vis = 4;
@@ -171,13 +181,78 @@ TEST_F(CalculationTest, lock_out_disables_exactly_the_sixteen_later_boxes) {
     EXPECT_EQ(f->component(13).name(), "Label3");
 }
 
+// What the price reads from the window: each checked box as its own option; grayed and
+// unchecked boxes, and "Тиснение", "Блинт" and "Пленка", as no option at all.
+TEST_F(CalculationTest, each_checked_box_reaches_the_price_as_its_own_option) {
+    struct Row {
+        int box;
+        bool CostOrder::*option; // nullptr: the box changes no price
+    };
+    const Row rows[] = {
+        {kBrass, &CostOrder::brass},
+        {kMagnesium, &CostOrder::magnesium},
+        {kEngraving, &CostOrder::engraving},
+        {kEtching, &CostOrder::etching},
+        {kCongreve, &CostOrder::congreve},
+        {kFoil, nullptr},
+        {kBlind, nullptr},
+        {k7mm, &CostOrder::thickness7},
+        {k4mm, &CostOrder::thickness4},
+        {k3mm, &CostOrder::thickness3},
+        {k2mm, &CostOrder::thickness2},
+        {kFile, &CostOrder::file},
+        {kFilm, nullptr},
+        {kBevelCutting, &CostOrder::bevelCutting},
+        {kMilling, &CostOrder::milling},
+        {kHoles, &CostOrder::holes},
+        {kDeep, &CostOrder::deep},
+        {kUrgentWeekdays, &CostOrder::urgentWeekdays},
+        {kUrgentDaysOff, &CostOrder::urgentDaysOff},
+        {k6_35mm, &CostOrder::thickness6_35},
+        {k5mm, &CostOrder::thickness5},
+        {k1_75mm, &CostOrder::thickness1_75},
+        {k1mm, &CostOrder::thickness1},
+    };
+    // The boxes of the options the order holds, by this table.
+    auto chosen = [&rows](const CostOrder& order) {
+        std::string out;
+        for (const Row& r : rows)
+            if (r.option && order.*r.option)
+                out += (out.empty() ? "" : " ") + std::to_string(r.box);
+        return out;
+    };
+    // Each box is ticked alone, without the handlers that would tick others with it.
+    for (int n = 1; n <= 23; ++n)
+        box(n).onClick = [] {};
+    EXPECT_EQ(chosen(f->costOrder()), "");
+    box(kMagnesium).setState(ui::CheckState::Unchecked);
+    EXPECT_EQ(chosen(f->costOrder()), "");
+    for (const Row& row : rows) {
+        SCOPED_TRACE("CheckBox" + std::to_string(row.box));
+        box(row.box).setState(ui::CheckState::Checked);
+        EXPECT_EQ(chosen(f->costOrder()), row.option ? std::to_string(row.box) : "");
+        box(row.box).setState(ui::CheckState::Grayed);
+    }
+
+    // The sizes the last calculation read and the counts of the dialogs go with it.
+    f->Shir = 12.5L;
+    f->Vis = 8;
+    session.Kol_KM = 3;
+    session.Kol_Otv = 7;
+    const CostOrder order = f->costOrder();
+    EXPECT_EQ(order.Shir, 12.5L);
+    EXPECT_EQ(order.Vis, 8);
+    EXPECT_EQ(order.Kol_KM, 3);
+    EXPECT_EQ(order.Kol_Otv, 7);
+}
+
 TEST_F(CalculationTest, result_counts_and_tariff_land_in_the_order_state) {
     // Brass Congreve with 2 counter-matrices, 5 × 4 cm: plate 30 cm² × 20 = 600 → 900,
     // counter-matrices 2 × 30 × 3 = 180 → 800; the file adds nothing under engraving.
     session.Kol_Otv = 9;
-    clickBox(1);
+    clickBox(kBrass);
     answerCount(u"2");
-    clickBox(5);
+    clickBox(kCongreve);
     EXPECT_EQ(session.Kol_KM, 2);
     typeSizesAndCalculate(u"5,0", u"4,0");
     EXPECT_EQ(f->Label8->caption(), u"1700 руб.");
@@ -190,9 +265,9 @@ TEST_F(CalculationTest, result_counts_and_tariff_land_in_the_order_state) {
 }
 
 TEST_F(CalculationTest, second_order_after_reset_keeps_prices_and_counts) {
-    clickBox(1);
+    clickBox(kBrass);
     answerCount(u"2");
-    clickBox(5);
+    clickBox(kCongreve);
     typeSizesAndCalculate(u"5,0", u"4,0");
     const std::u16string first = f->Label8->caption();
     reset();

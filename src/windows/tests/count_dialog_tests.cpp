@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include "convert.h"
+#include "test_names.h"
 
 #include <functional>
 #include <ostream>
@@ -21,10 +22,6 @@ enum class Kind { CounterMatrix, Hole };
 
 void PrintTo(Kind kind, std::ostream* os) {
     *os << (kind == Kind::CounterMatrix ? "counter-matrix" : "hole");
-}
-
-std::string kindName(const ::testing::TestParamInfo<Kind>& info) {
-    return info.param == Kind::CounterMatrix ? "CounterMatrix" : "Hole";
 }
 
 Input keys(std::u16string_view typed) {
@@ -71,14 +68,14 @@ protected:
     // drilling on an etched magnesium plate once the size fields are offered.
     void openThroughOptions(Input script) {
         if (GetParam() == Kind::CounterMatrix) {
-            clickBox(1);
+            clickBox(kBrass);
             expectDialog(std::move(script));
-            clickBox(5);
+            clickBox(kCongreve);
         } else {
             chooseMagnesiumEtching();
             click(*f->Edit2);
             expectDialog(std::move(script));
-            clickBox(16);
+            clickBox(kHoles);
         }
     }
     // What the user is shown when the field is offered again.
@@ -117,6 +114,13 @@ TEST_P(CountDialogTest, accepted_entry_is_stored_and_ok_closes) {
         {"second_digit_ends_the_entry", keys(u"35"), true, u"35", 35},
         {"letter_is_dropped", keys(u"a3"), false, u"3", 3},
         {"letter_at_caret_one_ends_the_entry", keys(u"3a"), true, u"3", 3},
+        // Only a keystroke at caret 1 ends the entry; at the end the field stays open.
+        {"backspace_at_the_end_leaves_the_field_open",
+         [](CountDialog& d) {
+             d.userKey(Key::End);
+             d.userChar(u'\b');
+         },
+         false, u"0", 0},
         {"limit_refuses_digit_between_the_zeros",
          [](CountDialog& d) {
              d.userKey(Key::Home);
@@ -276,14 +280,14 @@ TEST_P(CountDialogTest, reopening_after_reset_shows_zeros_and_keeps_the_count_un
 }
 
 INSTANTIATE_TEST_SUITE_P(BothDialogs, CountDialogTest,
-                         ::testing::Values(Kind::CounterMatrix, Kind::Hole), kindName);
+                         ::testing::Values(Kind::CounterMatrix, Kind::Hole), RowName());
 
 // Rules of one dialog only.
 using CounterMatrixDialog = WindowTest;
 using HoleDialog = WindowTest;
 
 TEST_F(CounterMatrixDialog, click_into_field_only_places_the_caret) {
-    clickBox(1);
+    clickBox(kBrass);
     host.expectModal([](ui::Form& form) {
         auto& d = static_cast<TForm2&>(form);
         d.userClick(*d.Edit1, 1);
@@ -296,7 +300,7 @@ TEST_F(CounterMatrixDialog, click_into_field_only_places_the_caret) {
         d.userClick(*d.Button1);
     });
     session.Kol_KM = kEarlierCount;
-    clickBox(5);
+    clickBox(kCongreve);
     EXPECT_EQ(session.Kol_KM, 0u);
     EXPECT_TRUE(host.messages.empty());
 }
@@ -320,7 +324,7 @@ TEST_F(HoleDialog, click_clears_the_field_so_the_first_ok_fails) {
         d.userClick(*d.Button1);
         EXPECT_FALSE(d.isModal());
     });
-    clickBox(16);
+    clickBox(kHoles);
     EXPECT_EQ(host.modalsOpened, std::vector<std::string>{"Form3"});
     EXPECT_EQ(session.Kol_Otv, 0u);
     EXPECT_EQ(host.messages.size(), 1u);
@@ -352,9 +356,9 @@ TEST_F(CounterMatrixDialog, ok_offers_the_thickness_boxes_only_under_etching) {
         bool offers;
     };
     const Row rows[] = {
-        {"etched_magnesium_offers_all_eight", {2, 4}, true},
-        {"engraved_magnesium_leaves_them", {2, 3}, false},
-        {"brass_leaves_them", {1}, false},
+        {"etched_magnesium_offers_all_eight", {kMagnesium, kEtching}, true},
+        {"engraved_magnesium_leaves_them", {kMagnesium, kEngraving}, false},
+        {"brass_leaves_them", {kBrass}, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.rule);
@@ -375,7 +379,7 @@ TEST_F(CounterMatrixDialog, ok_offers_the_thickness_boxes_only_under_etching) {
             EXPECT_EQ(thicknessBoxes(*f), before);
             d.userClick(*d.Button1);
         });
-        clickBox(5);
+        clickBox(kCongreve);
         EXPECT_EQ(thicknessBoxes(*f), row.offers ? withAllEnabled(before) : before);
         EXPECT_EQ(host.messages.size(), 1u);
     }

@@ -72,6 +72,7 @@ TEST_F(ErrorDialog, every_opening_is_a_new_window_in_the_dialog_colour) {
     const std::u16string messages[] = {u"Ноль - не размер клише!!!", kTooLarge};
     std::vector<TForm5*> opened;
     for (const auto& message : messages) {
+        SCOPED_TRACE(toUtf8(message));
         host.expectModal([&](ui::Form& form) {
             auto& d = static_cast<TForm5&>(form);
             opened.push_back(&d);

@@ -8,13 +8,22 @@ namespace {
 
 using MendedFaults = WindowTest;
 
+// A user whose decimal separator is the period.
+class MendedFaultsOnAPeriodSystem : public WindowTest {
+protected:
+    MendedFaultsOnAPeriodSystem() {
+        session.decimalSeparator = u'.';
+        prices.Zena_L = 20.5L;
+    }
+};
+
 // A pasted size with blanks converts, the filter moves the user on before the next
 // digit lands, and the field is locked holding " 1 3". Reset must still leave both
 // size fields disabled.
 TEST_F(MendedFaults, reset_leaves_the_size_fields_locked_after_a_pasted_size) {
-    clickBox(2);
-    clickBox(3);
-    clickBox(7);
+    clickBox(kMagnesium);
+    clickBox(kEngraving);
+    clickBox(kBlind);
     ASSERT_EQ(focusName(), "Edit1");
     f->userPaste(u" 1 ");
     type(u"3");
@@ -31,10 +40,7 @@ TEST_F(MendedFaults, reset_leaves_the_size_fields_locked_after_a_pasted_size) {
 // Sizes are typed with a comma (the filter turns a period into one), so they are
 // read with the comma whatever the user's decimal separator; the result and the
 // workbook's limits still use the user's separator.
-TEST_F(MendedFaults, typed_sizes_use_the_comma_on_a_period_system) {
-    session.decimalSeparator = u'.';
-    prices.Zena_L = 20.5L;
-    start();
+TEST_F(MendedFaultsOnAPeriodSystem, typed_sizes_use_the_comma_on_a_period_system) {
     chooseBrassFoil();
     type(u"12.5"); // entered as 12,5
     type(u"8,0");

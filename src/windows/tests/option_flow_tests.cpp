@@ -2,6 +2,7 @@
 // clicks on the boxes, the count dialogs answered, sizes typed, "Рассчитать" and
 // "Сброс" pressed. After each step the whole visible state is compared.
 
+#include "test_names.h"
 #include "window_view.h"
 
 #include <vector>
@@ -97,8 +98,9 @@ View thicknessOffered(std::string checked) {
 }
 
 // Etching, foil stamping, 5 mm, film, the width typed and the height field clicked.
-const std::vector<Step> kEtchingToHeight{choose(2),  choose(4),     choose(6),   choose(21),
-                                         choose(13), keys(u"12,5"), clickEdit2()};
+const std::vector<Step> kEtchingToHeight{choose(kMagnesium), choose(kEtching), choose(kFoil),
+                                         choose(k5mm),       choose(kFilm),    keys(u"12,5"),
+                                         clickEdit2()};
 
 // That order after a related work or service was clicked, which left the height field.
 View etchingWith(std::string checked, std::string enabled) {
@@ -118,82 +120,83 @@ std::vector<Step> etchingToHeightThen(std::vector<Step> more) {
 const std::vector<Stage> kStages = {
     {"start", {}, startView(), kNoDialog, "Button2"},
     {"brass",
-     {choose(1)},
+     {choose(kBrass)},
      {.checked = "1 3 8 12", .unchecked = "2", .enabled = "5 6 7 17"},
      kNoDialog,
      "-"},
     {"magnesium",
-     {choose(2)},
+     {choose(kMagnesium)},
      {.checked = "2", .unchecked = "1", .enabled = "3 4"},
      kNoDialog,
      "Button2"},
     {"magnesium_engraving",
-     {choose(2), choose(3)},
+     {choose(kMagnesium), choose(kEngraving)},
      {.checked = "2 3 8 12", .unchecked = "1", .enabled = "5 6 7 17"},
      kNoDialog,
      "-"},
     {"magnesium_etching",
-     {choose(2), choose(4)},
+     {choose(kMagnesium), choose(kEtching)},
      {.checked = "2 4", .unchecked = "1", .enabled = "5 6 7"},
      kNoDialog,
      "Button2"},
     {"brass_congreve",
-     {choose(1), chooseAnswering(5, u"3")},
+     {choose(kBrass), chooseAnswering(kCongreve, u"3")},
      sizesOffered({.checked = "1 3 5 8 12", .unchecked = "2"}),
      kCounterMatrices,
      "-"},
     {"brass_deep_then_congreve_keeps_deep",
-     {choose(1), choose(17), chooseAnswering(5, u"3")},
+     {choose(kBrass), choose(kDeep), chooseAnswering(kCongreve, u"3")},
      sizesOffered({.checked = "1 3 5 8 12 17", .unchecked = "2"}),
      kCounterMatrices,
      "-"},
     {"magnesium_engraving_congreve",
-     {choose(2), choose(3), chooseAnswering(5, u"2")},
+     {choose(kMagnesium), choose(kEngraving), chooseAnswering(kCongreve, u"2")},
      sizesOffered({.checked = "2 3 5 8 12", .unchecked = "1"}),
      kCounterMatrices,
      "-"},
     {"brass_foil",
-     {choose(1), choose(6)},
+     {choose(kBrass), choose(kFoil)},
      sizesOffered({.checked = "1 3 6 8 12", .unchecked = "2", .enabled = "17"}),
      kNoDialog,
      "-"},
     {"brass_deep_then_foil",
-     {choose(1), choose(17), choose(6)},
+     {choose(kBrass), choose(kDeep), choose(kFoil)},
      sizesOffered({.checked = "1 3 6 8 12 17", .unchecked = "2"}),
      kNoDialog,
      "-"},
     {"magnesium_engraving_blind",
-     {choose(2), choose(3), choose(7)},
+     {choose(kMagnesium), choose(kEngraving), choose(kBlind)},
      sizesOffered({.checked = "2 3 7 8 12", .unchecked = "1", .enabled = "17"}),
      kNoDialog,
      "-"},
     {"etching_congreve",
-     {choose(2), choose(4), chooseAnswering(5, u"4")},
+     {choose(kMagnesium), choose(kEtching), chooseAnswering(kCongreve, u"4")},
      thicknessOffered("2 4 5"),
      kCounterMatrices,
      "Button2"},
     {"etching_foil",
-     {choose(2), choose(4), choose(6)},
+     {choose(kMagnesium), choose(kEtching), choose(kFoil)},
      thicknessOffered("2 4 6"),
      kNoDialog,
      "Button2"},
     {"etching_blind",
-     {choose(2), choose(4), choose(7)},
+     {choose(kMagnesium), choose(kEtching), choose(kBlind)},
      thicknessOffered("2 4 7"),
      kNoDialog,
      "Button2"},
     {"etching_thickness",
-     {choose(2), choose(4), choose(6), choose(21)},
+     {choose(kMagnesium), choose(kEtching), choose(kFoil), choose(k5mm)},
      {.checked = "2 4 6 21", .unchecked = "1", .enabled = "12 13"},
      kNoDialog,
      "Button2"},
     {"etching_film",
-     {choose(2), choose(4), choose(6), choose(21), choose(13)},
+     {choose(kMagnesium), choose(kEtching), choose(kFoil), choose(k5mm), choose(kFilm)},
      sizesOffered({.checked = "2 4 6 13 21", .unchecked = "1"}),
      kNoDialog,
      "-"},
     {"etching_congreve_7mm_file",
-     {choose(2), choose(4), chooseAnswering(5, u"2"), choose(8), choose(12)},
+     {choose(kMagnesium), choose(kEtching), chooseAnswering(kCongreve, u"2"), choose(k7mm),
+      choose(kFile)},
      sizesOffered({.checked = "2 4 5 8 12", .unchecked = "1"}),
      kCounterMatrices,
      "-"},
@@ -209,23 +212,23 @@ const std::vector<Stage> kStages = {
       .selected = "00,0"},
      kNoDialog,
      "-"},
-    {"etching_bevel", etchingToHeightThen({choose(14)}),
+    {"etching_bevel", etchingToHeightThen({choose(kBevelCutting)}),
      etchingWith("2 4 6 13 14 21", "15 16 17 18 19"), kNoDialog, "-"},
-    {"etching_bevel_milling", etchingToHeightThen({choose(14), choose(15)}),
+    {"etching_bevel_milling", etchingToHeightThen({choose(kBevelCutting), choose(kMilling)}),
      etchingWith("2 4 6 13 14 15 21", "16 17 18 19"), kNoDialog, "-"},
     {"etching_holes",
-     etchingToHeightThen({chooseAnswering(16, u"5")}),
+     etchingToHeightThen({chooseAnswering(kHoles, u"5")}),
      etchingWith("2 4 6 13 16 21", "14 17 18 19"),
      {"Form3"},
      "-"},
-    {"etching_deep", etchingToHeightThen({choose(17)}),
+    {"etching_deep", etchingToHeightThen({choose(kDeep)}),
      etchingWith("2 4 6 13 17 21", "14 16 18 19"), kNoDialog, "-"},
-    {"etching_urgent_weekdays", etchingToHeightThen({choose(18)}),
+    {"etching_urgent_weekdays", etchingToHeightThen({choose(kUrgentWeekdays)}),
      etchingWith("2 4 6 13 18 21", "14 16 17"), kNoDialog, "-"},
-    {"etching_urgent_days_off", etchingToHeightThen({choose(19)}),
+    {"etching_urgent_days_off", etchingToHeightThen({choose(kUrgentDaysOff)}),
      etchingWith("2 4 6 13 19 21", "14 16 17"), kNoDialog, "-"},
     {"width_rejected_as_zero",
-     {choose(1), choose(6), keys(u"0,0"), keys(u"5,0"), calculateRejected()},
+     {choose(kBrass), choose(kFoil), keys(u"0,0"), keys(u"5,0"), calculateRejected()},
      {.checked = "1 3 6 8 12",
       .unchecked = "2",
       .enabled = "17",
@@ -236,7 +239,7 @@ const std::vector<Stage> kStages = {
      {"Form5"},
      "-"},
     {"brass_foil_calculated",
-     {choose(1), choose(6), keys(u"12,5"), keys(u"8"), calculate()},
+     {choose(kBrass), choose(kFoil), keys(u"12,5"), keys(u"8"), calculate()},
      {.checked = "1 3 6 8 12",
       .unchecked = "2",
       .edit1 = "12,5",
@@ -245,8 +248,9 @@ const std::vector<Stage> kStages = {
      kNoDialog,
      "-"},
     {"etching_congreve_calculated",
-     {choose(2), choose(4), chooseAnswering(5, u"2"), choose(8), choose(12), keys(u"12,5"),
-      clickEdit2(), keys(u"8"), choose(14), chooseAnswering(16, u"3"), choose(18), calculate()},
+     {choose(kMagnesium), choose(kEtching), chooseAnswering(kCongreve, u"2"), choose(k7mm),
+      choose(kFile), keys(u"12,5"), clickEdit2(), keys(u"8"), choose(kBevelCutting),
+      chooseAnswering(kHoles, u"3"), choose(kUrgentWeekdays), calculate()},
      {.checked = "2 4 5 8 12 14 16 18",
       .unchecked = "1",
       .edit1 = "12,5",
@@ -303,15 +307,14 @@ TEST_P(StageTable, ResetFromAnyStage_LeavesStartState) {
     EXPECT_EQ(edit1Passed, stage.focusAfterReset == "-") << ran;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, StageTable, ::testing::ValuesIn(kStages),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Stages, StageTable, ::testing::ValuesIn(kStages), RowName());
 
 // ---------------------------------------------------------------------------
 // Nesting and order inside single choices.
 
 TEST_F(OptionFlow, BrassClick_RunsEngravingThicknessAndFileHandlersNestedInOrder) {
     log.wrapBoxes(*f);
-    clickBox(1);
+    clickBox(kBrass);
     EXPECT_EQ(log.joined(), "CheckBox1{ CheckBox3{ CheckBox8{} CheckBox12{}}}");
     // ThicknessChosen offered film, the file handler took it back.
     EXPECT_EQ(f->CheckBox13->state(), ui::CheckState::Grayed);
@@ -328,8 +331,8 @@ TEST_F(OptionFlow, Reset_InStartState_RunsNoOptionHandler) {
 }
 
 TEST_F(OptionFlow, Reset_GraysEtchingBeforeTheRelatedWorks_SoHoleDrillingStaysQuiet) {
-    run(etchingToHeightThen(
-        {choose(14), choose(15), chooseAnswering(16, u"5"), choose(17), choose(18)}));
+    run(etchingToHeightThen({choose(kBevelCutting), choose(kMilling), chooseAnswering(kHoles, u"5"),
+                             choose(kDeep), choose(kUrgentWeekdays)}));
     ASSERT_EQ(checkedBoxes(), "2 4 6 13 14 15 16 17 18 21");
     log.wrapBoxes(*f);
     reset();
@@ -345,7 +348,7 @@ TEST_F(OptionFlow, Reset_GraysEtchingBeforeTheRelatedWorks_SoHoleDrillingStaysQu
 }
 
 TEST_F(OptionFlow, Reset_OfCongreveOrder_PutsItBackQuietlyAndNextOrderAsksAgain) {
-    run({choose(2), choose(4), chooseAnswering(5, u"7")});
+    run({choose(kMagnesium), choose(kEtching), chooseAnswering(kCongreve, u"7")});
     bool quietWhileReset = false;
     auto congreve = f->CheckBox5->onClick;
     f->CheckBox5->onClick = [&, congreve] {
@@ -368,7 +371,7 @@ TEST_F(OptionFlow, Reset_OfCongreveOrder_PutsItBackQuietlyAndNextOrderAsksAgain)
         dialog.userChar(u'1');
         dialog.userClick(*dialog.Button1);
     });
-    run({choose(2), choose(4), choose(5)});
+    run({choose(kMagnesium), choose(kEtching), choose(kCongreve)});
     EXPECT_NE(session.Form2, first);
     EXPECT_EQ(fieldAtOpening, u"00");
     EXPECT_EQ(session.Kol_KM, 1);
@@ -379,9 +382,9 @@ TEST_F(OptionFlow, Reset_OfCongreveOrder_PutsItBackQuietlyAndNextOrderAsksAgain)
 // The two typical orders, step by step.
 
 TEST_F(OptionFlow, BrassFoilStamping_StepByStep) {
-    clickBox(1);
+    clickBox(kBrass);
     EXPECT_EQ(view(), (View{.checked = "1 3 8 12", .unchecked = "2", .enabled = "5 6 7 17"}));
-    clickBox(6);
+    clickBox(kFoil);
     View v = sizesOffered({.checked = "1 3 6 8 12", .unchecked = "2", .enabled = "17"});
     EXPECT_EQ(view(), v);
     type(u"12,5");
@@ -407,9 +410,9 @@ TEST_F(OptionFlow, BrassFoilStamping_StepByStep) {
 }
 
 TEST_F(OptionFlow, BrassFoilStampingWithDeepEngraving_StepByStep) {
-    run({choose(1), choose(6)});
+    run({choose(kBrass), choose(kFoil)});
     // Choosing deep engraving takes the focus from the width field, which locks itself.
-    clickBox(17);
+    clickBox(kDeep);
     View v{.checked = "1 3 6 8 12 17", .unchecked = "2", .edit2On = true};
     EXPECT_EQ(view(), v);
     type(u"12,5"); // no field has the focus
@@ -460,9 +463,9 @@ TEST_F(OptionFlow, BrassFoilStampingWithDeepEngraving_StepByStep) {
 }
 
 TEST_F(OptionFlow, MagnesiumEtchingCongreveSevenMillimetresFile_StepByStep) {
-    clickBox(2);
+    clickBox(kMagnesium);
     EXPECT_EQ(view(), (View{.checked = "2", .unchecked = "1", .enabled = "3 4"}));
-    clickBox(4);
+    clickBox(kEtching);
     EXPECT_EQ(view(), (View{.checked = "2 4", .unchecked = "1", .enabled = "5 6 7"}));
 
     // The dialog is up while Конгрев's handler waits: the plate types are locked already.
@@ -473,16 +476,16 @@ TEST_F(OptionFlow, MagnesiumEtchingCongreveSevenMillimetresFile_StepByStep) {
         dialog.userChar(u'2');
         dialog.userClick(*dialog.Button1);
     });
-    clickBox(5);
+    clickBox(kCongreve);
     EXPECT_EQ(enabledDuringDialog, "");
     EXPECT_EQ(host.modalsOpened, kCounterMatrices);
     EXPECT_EQ(session.Kol_KM, 2);
     EXPECT_EQ(view(),
               (View{.checked = "2 4 5", .unchecked = "1", .enabled = "8 9 10 11 20 21 22 23"}));
 
-    clickBox(8);
+    clickBox(k7mm);
     EXPECT_EQ(view(), (View{.checked = "2 4 5 8", .unchecked = "1", .enabled = "12 13"}));
-    clickBox(12);
+    clickBox(kFile);
     View v = sizesOffered({.checked = "2 4 5 8 12", .unchecked = "1"});
     EXPECT_EQ(view(), v);
 
@@ -500,19 +503,19 @@ TEST_F(OptionFlow, MagnesiumEtchingCongreveSevenMillimetresFile_StepByStep) {
     v.selected = "";
     EXPECT_EQ(view(), v);
 
-    clickBox(14); // leaves the height field, which locks itself
+    clickBox(kBevelCutting); // leaves the height field, which locks itself
     v.checked = "2 4 5 8 12 14";
     v.enabled = "15 16 17 18 19";
     v.edit2On = false;
     v.focus = "-";
     EXPECT_EQ(view(), v);
     answerCount(u"3");
-    clickBox(16);
+    clickBox(kHoles);
     v.checked = "2 4 5 8 12 14 16";
     v.enabled = "15 17 18 19";
     EXPECT_EQ(view(), v);
     EXPECT_EQ(session.Kol_Otv, 3);
-    clickBox(19);
+    clickBox(kUrgentDaysOff);
     v.checked = "2 4 5 8 12 14 16 19";
     v.enabled = "15 17";
     EXPECT_EQ(view(), v);
@@ -536,8 +539,8 @@ protected:
     // Etching with every related work and service chosen, the height left at zero,
     // "Рассчитать" rejected, and the height field clicked again.
     void chooseAllThenReoffer(int urgency) {
-        run(etchingToHeightThen(
-            {choose(14), choose(15), chooseAnswering(16, u"5"), choose(17), choose(urgency)}));
+        run(etchingToHeightThen({choose(kBevelCutting), choose(kMilling),
+                                 chooseAnswering(kHoles, u"5"), choose(kDeep), choose(urgency)}));
         answerError();
         click(*f->Button1);
         ASSERT_EQ(errorMessages.size(), 1u);
@@ -553,8 +556,8 @@ private:
 };
 
 TEST_F(ReofferedChoices, BevelCuttingAndMilling_ClickedAgain_RerunNestedAndEndChosen) {
-    chooseAllThenReoffer(18);
-    clickBox(14);
+    chooseAllThenReoffer(kUrgentWeekdays);
+    clickBox(kBevelCutting);
     EXPECT_EQ(log.joined(), "CheckBox14{ CheckBox14{}}");
     EXPECT_EQ(f->CheckBox14->state(), ui::CheckState::Checked);
     EXPECT_FALSE(f->CheckBox14->enabled());
@@ -563,7 +566,7 @@ TEST_F(ReofferedChoices, BevelCuttingAndMilling_ClickedAgain_RerunNestedAndEndCh
     EXPECT_TRUE(f->CheckBox15->enabled());
 
     log.entries.clear();
-    clickBox(15);
+    clickBox(kMilling);
     EXPECT_EQ(log.joined(), "CheckBox15{ CheckBox15{}}");
     EXPECT_EQ(f->CheckBox15->state(), ui::CheckState::Checked);
     EXPECT_FALSE(f->CheckBox15->enabled());
@@ -572,7 +575,7 @@ TEST_F(ReofferedChoices, BevelCuttingAndMilling_ClickedAgain_RerunNestedAndEndCh
 }
 
 TEST_F(ReofferedChoices, HoleDrilling_ClickedAgain_OpensTheHoleDialogTwiceAndEndsChosen) {
-    chooseAllThenReoffer(18);
+    chooseAllThenReoffer(kUrgentWeekdays);
     std::vector<bool> chosenAndLockedAtOpening;
     for (const char16_t* count : {u"6", u"9"}) {
         host.expectModal([&, count](ui::Form& form) {
@@ -584,7 +587,7 @@ TEST_F(ReofferedChoices, HoleDrilling_ClickedAgain_OpensTheHoleDialogTwiceAndEnd
             dialog.userClick(*dialog.Button1);
         });
     }
-    clickBox(16);
+    clickBox(kHoles);
     EXPECT_EQ(host.modalsOpened, (std::vector<std::string>{"Form3", "Form5", "Form3", "Form3"}));
     EXPECT_EQ(log.joined(), "CheckBox16{ CheckBox16{}}");
     EXPECT_EQ(f->CheckBox16->state(), ui::CheckState::Checked);
@@ -595,25 +598,25 @@ TEST_F(ReofferedChoices, HoleDrilling_ClickedAgain_OpensTheHoleDialogTwiceAndEnd
 }
 
 TEST_F(ReofferedChoices, DeepEtching_ClickedAgain_IsUncheckedAndStaysOffered) {
-    chooseAllThenReoffer(18);
-    clickBox(17);
+    chooseAllThenReoffer(kUrgentWeekdays);
+    clickBox(kDeep);
     EXPECT_EQ(log.joined(), "CheckBox17{}");
     EXPECT_EQ(f->CheckBox17->state(), ui::CheckState::Unchecked);
     EXPECT_TRUE(f->CheckBox17->enabled());
     // and can be chosen once more
-    clickBox(17);
+    clickBox(kDeep);
     EXPECT_EQ(f->CheckBox17->state(), ui::CheckState::Checked);
     EXPECT_FALSE(f->CheckBox17->enabled());
 }
 
 TEST_F(ReofferedChoices, UrgentOrder_ClickedAgain_IsUncheckedAndLocksBoth) {
-    for (int chosen : {18, 19}) {
+    for (int chosen : {kUrgentWeekdays, kUrgentDaysOff}) {
         SCOPED_TRACE(chosen);
         reset();
         host.modalsOpened.clear();
         errorMessages.clear();
         chooseAllThenReoffer(chosen);
-        const int other = chosen == 18 ? 19 : 18;
+        const int other = chosen == kUrgentWeekdays ? kUrgentDaysOff : kUrgentWeekdays;
         EXPECT_EQ(box(other).state(), ui::CheckState::Grayed);
         clickBox(chosen);
         EXPECT_EQ(log.joined(), "CheckBox" + std::to_string(chosen) + "{}");

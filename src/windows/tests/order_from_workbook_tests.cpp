@@ -69,16 +69,19 @@ protected:
         char pattern[] = "/tmp/kliche-order-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        writeWorkbook(dir / "Price", testPrices());
-        // The window under test reads this workbook, not the prices in code.
-        prices = PriceList{};
-        session.priceLoader = [this](PriceList& out, const std::function<void()>& sizeTextsRead) {
+        writePrice(dir / "Price");
+        // The window under test reads this file, not the prices in code.
+        start([this](PriceList& out, const std::function<void()>& sizeTextsRead) {
             loadPrices(dir, out, session.decimalSeparator, sizeTextsRead);
-        };
-        f = &startUp(session);
+        });
         host.modalsOpened.clear();
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
+
+    // The shop's workbook with the test prices.
+    virtual void writePrice(const std::filesystem::path& price) {
+        writeWorkbook(price, testPrices());
+    }
 
     void calculate() { click(*f->Button1); }
 };
@@ -87,29 +90,29 @@ TEST_F(OrderFromWorkbookTest, start_up_shows_the_largest_sizes_of_the_workbook) 
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(f->Label5->caption(), u"Максимальный размер для гравировки - 30x40 см");
     EXPECT_EQ(f->Label6->caption(), u"Максимальный размер для травления - 40x60 см");
-    EXPECT_EQ(f->Zena_M4_2, 12);
-    EXPECT_EQ(f->TP, 0.5L);
+    EXPECT_EQ(f->prices.Zena_M4_2, 12);
+    EXPECT_EQ(f->prices.TP, 0.5L);
 }
 
 // Magnesium, etching, foil stamping, 4 mm, file, bevel cutting, shelf milling,
 // 3 holes, urgent on weekdays; 10,0 × 15,0 cm.
 TEST_F(OrderFromWorkbookTest, etched_foil_plate_with_works_and_urgency) {
-    clickBox(2);
-    clickBox(4);
-    clickBox(6);
-    clickBox(9);
-    clickBox(12);
+    clickBox(kMagnesium);
+    clickBox(kEtching);
+    clickBox(kFoil);
+    clickBox(k4mm);
+    clickBox(kFile);
     EXPECT_EQ(focusName(), "Edit1");
     type(u"10,0");
     EXPECT_EQ(focusName(), "Edit2");
     click(*f->Edit2);
     EXPECT_EQ(enabledBoxes(), "14 16 17 18 19");
     type(u"15,0");
-    clickBox(14);
-    clickBox(15);
+    clickBox(kBevelCutting);
+    clickBox(kMilling);
     answerCount(u"3");
-    clickBox(16);
-    clickBox(18);
+    clickBox(kHoles);
+    clickBox(kUrgentWeekdays);
     calculate();
     EXPECT_EQ(host.modalsOpened, std::vector<std::string>{"Form3"});
     EXPECT_TRUE(f->Label7->visible());
@@ -120,9 +123,9 @@ TEST_F(OrderFromWorkbookTest, etched_foil_plate_with_works_and_urgency) {
 
 // Brass (so engraving), Congreve with 2 counter-matrices, 5,0 × 4,0 cm.
 TEST_F(OrderFromWorkbookTest, brass_congreve_raised_to_both_minimums) {
-    clickBox(1);
+    clickBox(kBrass);
     answerCount(u"2");
-    clickBox(5);
+    clickBox(kCongreve);
     EXPECT_EQ(focusName(), "Edit1");
     type(u"5,0");
     type(u"4,0");
@@ -131,9 +134,9 @@ TEST_F(OrderFromWorkbookTest, brass_congreve_raised_to_both_minimums) {
 }
 
 TEST_F(OrderFromWorkbookTest, brass_foil_stamping_path) {
-    clickBox(1);
-    clickBox(17); // deep engraving: 900 × 0,25, chosen before the size fields take the focus
-    clickBox(6);
+    clickBox(kBrass);
+    clickBox(kDeep); // deep engraving: 900 × 0,25, chosen before the size fields take the focus
+    clickBox(kFoil);
     type(u"5,0");
     type(u"4,0");
     calculate();
@@ -144,13 +147,13 @@ TEST_F(OrderFromWorkbookTest, brass_foil_stamping_path) {
 // Magnesium, etching, Congreve (1 counter-matrix), 7 mm, file; 10,0 × 15,0 cm:
 // 176 cm² in band 2 × 14 = 2464, counter-matrix 528 raised to 800, one A4 sheet 150.
 TEST_F(OrderFromWorkbookTest, magnesium_etched_congreve_path) {
-    clickBox(2);
-    clickBox(4);
+    clickBox(kMagnesium);
+    clickBox(kEtching);
     answerCount(u"1");
-    clickBox(5);
+    clickBox(kCongreve);
     EXPECT_EQ(enabledBoxes(), "8 9 10 11 20 21 22 23");
-    clickBox(8);
-    clickBox(12);
+    clickBox(k7mm);
+    clickBox(kFile);
     type(u"10,0");
     click(*f->Edit2);
     type(u"15,0");
@@ -159,30 +162,27 @@ TEST_F(OrderFromWorkbookTest, magnesium_etched_congreve_path) {
     EXPECT_EQ(session.Kol_KM, 1);
 }
 
-TEST_F(OrderFromWorkbookTest, a_bad_price_cell_is_reported_and_the_window_still_opens) {
-    std::filesystem::remove(dir / "Price");
-    {
-        std::FILE* out = std::fopen((dir / "Price").c_str(), "wb");
+// A file named Price that holds no workbook at all.
+class NoWorkbookTest : public OrderFromWorkbookTest {
+protected:
+    void writePrice(const std::filesystem::path& price) override {
+        std::FILE* out = std::fopen(price.c_str(), "wb");
         ASSERT_NE(out, nullptr);
         std::fputs("not a workbook", out);
         std::fclose(out);
     }
-    Session second(app);
-    second.priceLoader = [this, &second](PriceList& out,
-                                         const std::function<void()>& sizeTextsRead) {
-        loadPrices(dir, out, second.decimalSeparator, sizeTextsRead);
-    };
-    host.messages.clear();
-    TForm1& window = startUp(second);
+};
+
+TEST_F(NoWorkbookTest, a_price_file_that_is_no_workbook_is_reported_and_the_window_still_opens) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].icon, ui::MessageIcon::Error);
     EXPECT_EQ(host.messages[0].caption, u"Kliche");
-    EXPECT_TRUE(window.visible());
-    EXPECT_EQ(window.II, 0);
-    EXPECT_EQ(window.Zena_L, 0);
-    EXPECT_EQ(window.Label5->caption(), u"");
-    EXPECT_EQ(window.color(), 11383481u);
-    EXPECT_EQ(window.Label8->color(), ui::colors::clWhite);
+    EXPECT_TRUE(f->visible());
+    EXPECT_EQ(f->II, 0);
+    EXPECT_EQ(f->prices.Zena_L, 0);
+    EXPECT_EQ(f->Label5->caption(), u"");
+    EXPECT_EQ(f->color(), 11383481u);
+    EXPECT_EQ(f->Label8->color(), ui::colors::clWhite);
 }
 
 } // namespace

@@ -290,7 +290,6 @@ private:
     // Returns whether the press had to end with a conversion report.
     bool checkCalculation(const CalcStart& c, const Before& before);
     void checkStartState(const char* when);
-    CostOrder orderFromBoxes() const;
     ui::CheckBox& box(int n) const { return *boxes_[static_cast<std::size_t>(n - 1)]; }
     ui::Control& target(int t) const;
     std::string focusName(const ui::Form& form) const {
@@ -327,11 +326,7 @@ private:
 };
 
 void UserRun::start(const Fault& fault) {
-    session_.priceLoader = [this](PriceList& out, const std::function<void()>& sizeTextsRead) {
-        out.SS = prices_.SS, out.SSS = prices_.SSS, out.zz = prices_.zz, out.zzz = prices_.zzz;
-        sizeTextsRead();
-        out = prices_;
-    };
+    session_.priceLoader = pricesInMemory(prices_);
     host_.defaultModal = [this](ui::Form& form) { dialogScript(form); };
     f_ = &startUp(session_);
     for (int n = 1; n <= 23; ++n)
@@ -344,7 +339,7 @@ void UserRun::start(const Fault& fault) {
         calc_.ran = true;
         calc_.width = f_->Edit1->text();
         calc_.height = f_->Edit2->text();
-        calc_.order = orderFromBoxes();
+        calc_.order = f_->costOrder();
         calc_.previous = Tariff{f_->Zena, f_->Zena_min};
         calc_.II = f_->II;
         calc_.errorDialogs = errorDialogMessages_.size();
@@ -372,34 +367,6 @@ ui::Control& UserRun::target(int t) const {
     default:
         return *f_->Button2;
     }
-}
-
-// The boxes as the price reads them: checked counts, grayed and unchecked do not.
-CostOrder UserRun::orderFromBoxes() const {
-    CostOrder o;
-    o.brass = box(1).checked();
-    o.magnesium = box(2).checked();
-    o.engraving = box(3).checked();
-    o.etching = box(4).checked();
-    o.congreve = box(5).checked();
-    o.thickness7 = box(8).checked();
-    o.thickness4 = box(9).checked();
-    o.thickness3 = box(10).checked();
-    o.thickness2 = box(11).checked();
-    o.file = box(12).checked();
-    o.bevelCutting = box(14).checked();
-    o.milling = box(15).checked();
-    o.holes = box(16).checked();
-    o.deep = box(17).checked();
-    o.urgentWeekdays = box(18).checked();
-    o.urgentDaysOff = box(19).checked();
-    o.thickness6_35 = box(20).checked();
-    o.thickness5 = box(21).checked();
-    o.thickness1_75 = box(22).checked();
-    o.thickness1 = box(23).checked();
-    o.Kol_KM = session_.Kol_KM;
-    o.Kol_Otv = session_.Kol_Otv;
-    return o;
 }
 
 std::optional<Action> UserRun::nextMain() {
@@ -994,6 +961,7 @@ TEST(RandomUser, a_planted_fault_is_found_and_shrunk_to_a_minimal_list) {
     };
     // The first run that breaks the planted rule (the window may break others too).
     std::optional<Shrunk> found;
+    std::string foundReport;
     std::size_t actions = 0;
     for (std::uint64_t i = 0; !found && actions < 200'000; ++i) {
         const std::uint64_t seed = runSeed(kBaseSeed, i);
@@ -1002,11 +970,14 @@ TEST(RandomUser, a_planted_fault_is_found_and_shrunk_to_a_minimal_list) {
         actions += run.stats().actions;
         if (failure && failure->rule == "calculation-locks-options") {
             found = shrink(run.actions(), *failure, fault);
-            std::printf("%s", report(seed, run.actions().size(), *failure, *found, fault).c_str());
+            foundReport = report(seed, run.actions().size(), *failure, *found, fault);
         }
     }
     ASSERT_TRUE(found.has_value())
         << "the planted fault was not found in " << actions << " actions";
+    // The report of the planted fault, as a real one would read, shows only when a check
+    // below fails.
+    SCOPED_TRACE(foundReport);
     const Shrunk& s = *found;
     EXPECT_EQ(s.failure.rule, "calculation-locks-options");
 
@@ -1025,7 +996,7 @@ TEST(RandomUser, a_planted_fault_is_found_and_shrunk_to_a_minimal_list) {
             << "action " << i << " (" << describe(s.actions[i]) << ") can be dropped";
     }
     const bool drills = std::any_of(s.actions.begin(), s.actions.end(), [](const Action& a) {
-        return a.act == Act::Click && a.arg == 15;
+        return a.act == Act::Click && a.arg == kHoles - 1;
     });
     EXPECT_TRUE(drills) << "the list never ticks Сверление отверстий";
 }

@@ -1,6 +1,7 @@
 // The width and height fields: their key filters, how a completed number moves the
 // user on, and how the exit handlers lock a field and throw back an empty text.
 
+#include "test_names.h"
 #include "window_view.h"
 
 #include <vector>
@@ -91,6 +92,10 @@ const std::vector<WidthKeys> kWidthKeys = {
      "Edit1Exit(5,)"},
 };
 
+void PrintTo(const WidthKeys& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class WidthKeystrokes : public SizeFields, public ::testing::WithParamInterface<WidthKeys> {};
 
 TEST_P(WidthKeystrokes, FilterAndMoveOn) {
@@ -108,8 +113,7 @@ TEST_P(WidthKeystrokes, FilterAndMoveOn) {
     EXPECT_TRUE(host.modalsOpened.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, WidthKeystrokes, ::testing::ValuesIn(kWidthKeys),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, WidthKeystrokes, ::testing::ValuesIn(kWidthKeys), RowName());
 
 // ---------------------------------------------------------------------------
 // Keystrokes in the height field, reached by typing the width "12,5".
@@ -137,6 +141,10 @@ const std::vector<HeightKeys> kHeightKeys = {
     {"backspace_then_digit", {kBackspace, u'7'}, "7", true, "Edit2", "", "Edit2Exit()"},
 };
 
+void PrintTo(const HeightKeys& row, std::ostream* os) {
+    *os << row.name;
+}
+
 class HeightKeystrokes : public SizeFields, public ::testing::WithParamInterface<HeightKeys> {};
 
 TEST_P(HeightKeystrokes, FilterLockAndEnableCalculate) {
@@ -159,8 +167,7 @@ TEST_P(HeightKeystrokes, FilterLockAndEnableCalculate) {
     EXPECT_TRUE(host.modalsOpened.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, HeightKeystrokes, ::testing::ValuesIn(kHeightKeys),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, HeightKeystrokes, ::testing::ValuesIn(kHeightKeys), RowName());
 
 TEST_F(SizeFields, CalculateAfterAOneDigitHeight_LocksTheHeightFieldFirst) {
     widthOffered();
@@ -276,7 +283,7 @@ TEST_F(SizeFields, RelatedWorkClickedBeforeTheHeight_LeavesZeroHeightForTheCheck
     chooseMagnesiumEtching();
     press(u"12,5");
     click(*f->Edit2);
-    clickBox(14);
+    clickBox(kBevelCutting);
     EXPECT_FALSE(f->Edit2->enabled());
     EXPECT_EQ(toUtf8(f->Edit2->text()), "00,0");
     answerError();
@@ -296,7 +303,7 @@ TEST_F(SizeFields, LeavingAnEmptiedFieldByClickingABox_IsDiscarded) {
         bool height;
         int boxClicked;
     };
-    for (const Case c : {Case{"width", false, 17}, Case{"height", true, 14}}) {
+    for (const Case c : {Case{"width", false, kDeep}, Case{"height", true, kBevelCutting}}) {
         SCOPED_TRACE(c.name);
         reset();
         if (c.height) {

@@ -35,21 +35,12 @@ PriceList testPrices() {
     return p;
 }
 
-WindowTest::WindowTest() {
-    start();
-}
-
-void WindowTest::start() {
-    session.priceLoader = [this](PriceList& out, const std::function<void()>& sizeTextsRead) {
-        out.SS = prices.SS;
-        out.SSS = prices.SSS;
-        out.zz = prices.zz;
-        out.zzz = prices.zzz;
-        sizeTextsRead();
-        const std::u16string SS = out.SS, SSS = out.SSS, zz = out.zz, zzz = out.zzz;
-        out = prices;
-        out.SS = SS, out.SSS = SSS, out.zz = zz, out.zzz = zzz;
-    };
+void WindowTest::start(PriceLoader loader) {
+    if (f) {
+        ADD_FAILURE() << "the calculator was started twice in one test";
+        return;
+    }
+    session.priceLoader = std::move(loader);
     f = &startUp(session);
 }
 
@@ -113,16 +104,16 @@ void WindowTest::answerError() {
 }
 
 void WindowTest::chooseBrassFoil() {
-    clickBox(1);
-    clickBox(6);
+    clickBox(kBrass);
+    clickBox(kFoil);
 }
 
 void WindowTest::chooseMagnesiumEtching(int thicknessBox) {
-    clickBox(2);
-    clickBox(4);
-    clickBox(6);
+    clickBox(kMagnesium);
+    clickBox(kEtching);
+    clickBox(kFoil);
     clickBox(thicknessBox);
-    clickBox(12);
+    clickBox(kFile);
 }
 
 } // namespace kliche
