@@ -6,6 +6,7 @@
 // of that, the view only shows the outcome.
 
 #include "application.h"
+#include "dialog_frame.h"
 #include "form.h"
 
 #include <QHash>
@@ -59,11 +60,13 @@ private:
     void placeWindow();
     void syncFocus();
     void releaseQtFocusWithin(QWidget* widget);
+    DialogFrame dialogFrame() const;
     QRect clientRect() const;
     bool isDialogFrame() const;
 
+    // Input routing (form_view_input.cpp): everything goes to the layer.
     bool routeMouse(ui::Control* control, QWidget* widget, QEvent* event);
-    bool routeKey(QKeyEvent* event);
+    void routeKey(const QKeyEvent& event);
     void routeText(const QString& text);
     void showEditMenu(ui::Edit& edit, QWidget* widget, const QPoint& globalPos);
 
@@ -86,9 +89,5 @@ private:
     std::optional<Placement> placed_;
     std::optional<Qt::WindowFlags> requestedFlags_;
 };
-
-// Draws the form's window (its self-painted frame included) into a PNG file; builds
-// a temporary view when the form has none. For checking a design by eye.
-bool renderFormToPng(ui::Form& form, const QString& path);
 
 } // namespace kliche::qtview

@@ -4,6 +4,7 @@
 #include "qt_test_support.h"
 
 #include "form_view.h"
+#include "layer_key.h"
 #include "qt_convert.h"
 #include "qt_host.h"
 
@@ -75,6 +76,70 @@ protected:
 
 Qt::CheckState shown(QWidget* w) {
     return static_cast<QCheckBox*>(w)->checkState();
+}
+
+TEST(LayerKeyTest, each_key_means_one_layer_input) {
+    using K = LayerKey::Kind;
+    const auto key = [](ui::Key k, bool shift = false) {
+        LayerKey out;
+        out.kind = K::Key;
+        out.key = k;
+        out.shift = shift;
+        return out;
+    };
+    const auto character = [](char16_t ch) {
+        LayerKey out;
+        out.kind = K::Char;
+        out.ch = ch;
+        return out;
+    };
+    const auto text = [](const QString& t) {
+        LayerKey out;
+        out.kind = K::Text;
+        out.text = t;
+        return out;
+    };
+    struct Row {
+        const char* name;
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        QString typed;
+        LayerKey expected;
+    };
+    const Row rows[] = {
+        {"tab", Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"), key(ui::Key::Tab)},
+        {"shift_tab", Qt::Key_Tab, Qt::ShiftModifier, {}, key(ui::Key::BackTab)},
+        {"backtab", Qt::Key_Backtab, Qt::ShiftModifier, {}, key(ui::Key::BackTab)},
+        {"return", Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), key(ui::Key::Enter)},
+        {"keypad_enter", Qt::Key_Enter, Qt::KeypadModifier, {}, key(ui::Key::Enter)},
+        {"escape", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), key(ui::Key::Escape)},
+        {"shift_delete", Qt::Key_Delete, Qt::ShiftModifier, {}, key(ui::Key::Delete, true)},
+        {"shift_left", Qt::Key_Left, Qt::ShiftModifier, {}, key(ui::Key::Left, true)},
+        {"right", Qt::Key_Right, Qt::NoModifier, {}, key(ui::Key::Right)},
+        {"home", Qt::Key_Home, Qt::NoModifier, {}, key(ui::Key::Home)},
+        {"shift_end", Qt::Key_End, Qt::ShiftModifier, {}, key(ui::Key::End, true)},
+        {"backspace", Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"), character(8)},
+        {"ctrl_v", Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"), character(0x16)},
+        {"ctrl_a", Qt::Key_A, Qt::ControlModifier, {}, character(0x01)},
+        {"ctrl_digit", Qt::Key_5, Qt::ControlModifier, QStringLiteral("5"), {}},
+        {"alt_letter", Qt::Key_F, Qt::AltModifier, QStringLiteral("f"), {}},
+        {"digit", Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), text(QStringLiteral("5"))},
+        {"cyrillic", Qt::Key_unknown, Qt::NoModifier, QStringLiteral(u"Ж"),
+         text(QStringLiteral(u"Ж"))},
+        {"shift_period", Qt::Key_Greater, Qt::ShiftModifier, QStringLiteral(">"),
+         text(QStringLiteral(">"))},
+        {"control_text_dropped", Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\x7f"), {}},
+        {"no_text", Qt::Key_Shift, Qt::ShiftModifier, {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QKeyEvent event(QEvent::KeyPress, row.qtKey, row.mods, row.typed);
+        const LayerKey got = layerKey(event);
+        EXPECT_TRUE(got == row.expected)
+            << "kind " << static_cast<int>(got.kind) << " key " << static_cast<int>(got.key)
+            << " shift " << got.shift << " ch " << static_cast<int>(got.ch) << " text "
+            << got.text.toStdString();
+    }
 }
 
 TEST_F(QtViewTest, mouse_click_on_a_box_toggles_it_through_the_layer_unless_it_is_disabled) {
