@@ -40,6 +40,8 @@ LayerKey layerKey(const QKeyEvent& ke) {
         return key(ui::Key::Escape);
     case Qt::Key_Delete:
         return key(ui::Key::Delete, shift);
+    case Qt::Key_Insert:
+        return key(ui::Key::Insert, shift);
     case Qt::Key_Left:
         return key(ui::Key::Left, shift);
     case Qt::Key_Right:

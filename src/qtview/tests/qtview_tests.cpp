@@ -114,6 +114,7 @@ TEST(LayerKeyTest, each_key_means_one_layer_input) {
         {"keypad_enter", Qt::Key_Enter, Qt::KeypadModifier, {}, key(ui::Key::Enter)},
         {"escape", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), key(ui::Key::Escape)},
         {"shift_delete", Qt::Key_Delete, Qt::ShiftModifier, {}, key(ui::Key::Delete, true)},
+        {"shift_insert", Qt::Key_Insert, Qt::ShiftModifier, {}, key(ui::Key::Insert, true)},
         {"shift_left", Qt::Key_Left, Qt::ShiftModifier, {}, key(ui::Key::Left, true)},
         {"right", Qt::Key_Right, Qt::NoModifier, {}, key(ui::Key::Right)},
         {"home", Qt::Key_Home, Qt::NoModifier, {}, key(ui::Key::Home)},
