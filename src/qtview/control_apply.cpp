@@ -1,5 +1,6 @@
 #include "control_apply.h"
 
+#include "classic_style.h"
 #include "qt_convert.h"
 
 #include <QCheckBox>
@@ -30,8 +31,7 @@ Qt::Alignment toQt(ui::Alignment a) {
     return a == ui::Alignment::Center ? Qt::AlignHCenter : Qt::AlignLeft;
 }
 
-// Sets a colour for the active and inactive looks only: a disabled control keeps
-// the desktop's greyed look, as it does on the system the windows were designed on.
+// Sets a colour for the active and inactive looks; the disabled look is set apart.
 void setLiveColor(QPalette& palette, QPalette::ColorRole role, const QColor& color) {
     palette.setColor(QPalette::Active, role, color);
     palette.setColor(QPalette::Inactive, role, color);
@@ -45,6 +45,21 @@ QPalette::ColorRole textRole(Control::Kind kind) {
         return QPalette::ButtonText;
     default:
         return QPalette::WindowText;
+    }
+}
+
+// What the text of a disabled control stands on: a field's own face, a button's
+// face, or for a check box its parent's colour.
+QColor disabledBackground(const QWidget& widget, Control::Kind kind, const QPalette& palette) {
+    switch (kind) {
+    case Control::Kind::Edit:
+        return palette.color(QPalette::Disabled, QPalette::Base);
+    case Control::Kind::Button:
+        return palette.color(QPalette::Disabled, QPalette::Button);
+    default: {
+        const QWidget* parent = widget.parentWidget();
+        return parent ? parent->palette().color(QPalette::Window) : palette.color(QPalette::Window);
+    }
     }
 }
 
@@ -98,6 +113,7 @@ QWidget* createControlWidget(const ui::Control& c, QWidget* parent) {
     }
     w->setObjectName(QString::fromStdString(c.name()));
     w->setFocusPolicy(Qt::NoFocus);
+    w->setStyle(classicStyle());
     return w;
 }
 
@@ -157,7 +173,8 @@ void applyControlLook(QWidget& w, const ui::Control& c) {
     // Setting an equal font again still resolves it and notifies the widget's children.
     if (!w.testAttribute(Qt::WA_SetFont) || w.font() != font) w.setFont(font);
     QPalette pal = w.palette();
-    setLiveColor(pal, textRole(c.kind()), toQColor(c.font().color));
+    const QPalette::ColorRole role = textRole(c.kind());
+    setLiveColor(pal, role, toQColor(c.font().color));
 
     QSize size(c.width(), c.height());
     switch (c.kind()) {
@@ -177,9 +194,15 @@ void applyControlLook(QWidget& w, const ui::Control& c) {
         applyGroupBox(static_cast<QGroupBox&>(w), static_cast<const ui::GroupBox&>(c));
         break;
     }
+    // A disabled control's text stays readable: a dark grey, as the classic desktop
+    // drew it, not the faint grey of a modern style.
+    pal.setColor(QPalette::Disabled, role, disabledTextOn(disabledBackground(w, c.kind(), pal)));
     if (!w.testAttribute(Qt::WA_SetPalette) || w.palette() != pal ||
         w.palette().resolveMask() != pal.resolveMask())
         w.setPalette(pal);
+
+    const QString name = toQString(c.accessibleName());
+    if (w.accessibleName() != name) w.setAccessibleName(name);
     w.setGeometry(c.left(), c.top(), size.width(), size.height());
 }
 

@@ -21,8 +21,8 @@ namespace kliche::qtview {
 // The widget for a control, with no state yet; the layer, not Qt, gives the focus.
 QWidget* createControlWidget(const ui::Control& control, QWidget* parent);
 
-// Shows the control's font, colours, its kind's own state and bounds. Focus and enabled state are
-// the view's (they move the Qt focus).
+// Shows the control's font, colours, its kind's own state, accessible name and
+// bounds. Focus and enabled state are the view's (they move the Qt focus).
 void applyControlLook(QWidget& widget, const ui::Control& control);
 
 // One per kind: `palette` collects the colours, set once by applyControlLook. A

@@ -1,6 +1,8 @@
 #include "form_view.h"
 
+#include "accessibility.h"
 #include "control_apply.h"
+#include "placement.h"
 #include "qt_convert.h"
 #include "qt_host.h"
 
@@ -9,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace kliche::qtview {
@@ -18,6 +21,7 @@ using ui::Control;
 FormView::FormView(ui::Form& form, QtHost* host)
     : QWidget(nullptr), form_(&form), host_(host),
       metrics_(form.application().host().frameMetrics()) {
+    installAccessibility();
     setObjectName(QString::fromStdString(form.name()));
     // No widget of ours takes the focus on its own; the view hands it out as the
     // layer decides.
@@ -128,12 +132,18 @@ void FormView::applyForm() {
     }
 
     const QColor colour = toQColor(form_->color());
+    const bool recoloured = client_->palette().color(QPalette::Window) != colour;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colour);
     setPalette(pal);
     QPalette clientPal = client_->palette();
     clientPal.setColor(QPalette::Window, colour);
     client_->setPalette(clientPal);
+    // A disabled caption's grey is chosen for the colour it stands on.
+    if (recoloured)
+        for (int i = 0; i < form_->componentCount(); ++i)
+            if (QWidget* w = widgets_.value(&form_->component(i)))
+                applyControlLook(*w, form_->component(i));
 
     const Placement placement{form_->left(),
                               form_->top(),
@@ -145,13 +155,13 @@ void FormView::applyForm() {
     if (placed_ != placement) {
         placed_ = placement;
         const QRect client = clientRect();
-        if (form_->borderStyle() == ui::BorderStyle::Sizeable) {
-            setMinimumSize(0, 0);
-            setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-            resize(client.size());
-            client_->setGeometry(rect());
+        if (isDialogFrame()) {
+            setFixedSize(dialogFrame().outerSize());
+            client_->setGeometry(client);
         } else {
-            setFixedSize(isDialogFrame() ? dialogFrame().outerSize() : client.size());
+            // Fixed, so that no window manager offers to resize or maximize a window
+            // whose controls keep their designed places.
+            setFixedSize(client.size());
             client_->setGeometry(client);
         }
         placeWindow();
@@ -165,20 +175,38 @@ void FormView::applyForm() {
 void FormView::placeWindow() {
     if (!form_) return;
     QPoint at(form_->left(), form_->top());
+    const QScreen* screen = QGuiApplication::primaryScreen();
     if (form_->centredOnMainForm()) {
         const ui::Form* main = form_->application().mainForm();
         const QWidget* mainView = host_ && main && main != form_ ? host_->viewOf(*main) : nullptr;
         QRect over;
-        if (mainView)
+        if (mainView) {
             over = mainView->frameGeometry();
-        else if (const QScreen* s = QGuiApplication::primaryScreen())
-            over = s->availableGeometry();
+            screen = mainView->screen();
+        } else if (screen) {
+            over = screen->availableGeometry();
+        }
         if (over.isValid())
             at = QPoint(over.x() + (over.width() - width()) / 2,
                         over.y() + (over.height() - height()) / 2);
+    } else if (const QScreen* s = QGuiApplication::screenAt(at)) {
+        screen = s;
     }
+    // The frame a window manager adds is known once the window is on screen.
+    QRect frame(at, size());
+    if (isVisible()) frame.setSize(frameGeometry().size());
+    if (screen) at = placeInside(frame, screen->availableGeometry());
     // On a top-level window this places the frame's outer corner.
     move(at);
+}
+
+void FormView::keepOnScreen() {
+    if (!isVisible()) return;
+    const QScreen* s = screen();
+    if (!s) return;
+    const QRect frame = frameGeometry();
+    const QPoint at = placeInside(frame, s->availableGeometry());
+    if (at != frame.topLeft()) move(at);
 }
 
 void FormView::showForm() {
@@ -188,6 +216,9 @@ void FormView::showForm() {
     activateWindow();
     shown_ = true;
     syncFocus();
+    // A window manager's frame arrives after the window is shown; if it pushes the
+    // window over the screen's edge, move it back in.
+    QTimer::singleShot(0, this, [this] { keepOnScreen(); });
 }
 
 void FormView::syncFocus() {
@@ -240,6 +271,36 @@ void FormView::paintEvent(QPaintEvent*) {
     if (const auto& ft = form_->frameText();
         ft && form_->borderStyle() != ui::BorderStyle::Sizeable)
         paintFrameText(p, *ft);
+}
+
+void FormView::mousePressEvent(QMouseEvent* event) {
+    if (!isDialogFrame() || event->button() != Qt::LeftButton ||
+        !dialogFrame().titleBar(size()).contains(event->position().toPoint())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    // The window manager moves the window where it can; without one we follow the mouse.
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void FormView::mouseMoveEvent(QMouseEvent* event) {
+    if (!dragOffset_) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    event->accept();
+    move(event->globalPosition().toPoint() - *dragOffset_);
+}
+
+void FormView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!dragOffset_ || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    dragOffset_.reset();
 }
 
 void FormView::closeEvent(QCloseEvent* event) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QMouseEvent;
 class QPaintEvent;
 
 namespace kliche::qtview {
@@ -48,6 +49,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A drag on a painted title bar moves the window, as a title bar would.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void controlChanged(ui::Control& control) override;
@@ -58,6 +63,7 @@ private:
     void applyControl(const ui::Control& control);
     void applyForm();
     void placeWindow();
+    void keepOnScreen();
     void syncFocus();
     void releaseQtFocusWithin(QWidget* widget);
     DialogFrame dialogFrame() const;
@@ -88,6 +94,8 @@ private:
     };
     std::optional<Placement> placed_;
     std::optional<Qt::WindowFlags> requestedFlags_;
+    // Where a drag on the painted title bar grabbed the window, from its corner.
+    std::optional<QPoint> dragOffset_;
 };
 
 } // namespace kliche::qtview

@@ -74,7 +74,9 @@ void dropPlatformChatter(QtMsgType type, const QMessageLogContext& context, cons
 } // namespace
 
 int runGuiTests(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" KLICHE_OFFSCREEN_CONFIG);
     platformHandler = qInstallMessageHandler(dropPlatformChatter);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -50,8 +50,8 @@ void typeText(const QString& text);
 // a temporary view when the form has none. For checking a design by eye.
 bool renderFormToPng(ui::Form& form, const QString& path);
 
-// main() of a GUI test program, on the offscreen platform unless another is chosen,
-// without the platform's chatter about what offscreen windows lack.
+// main() of a GUI test program: a 1920 × 1080 offscreen screen unless another
+// platform is chosen, and no platform chatter about what offscreen windows lack.
 int runGuiTests(int argc, char** argv);
 
 } // namespace kliche::qtview
