@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QTimer>
 #include <QWindow>
 
 namespace kliche::qtview {
@@ -112,7 +111,10 @@ void FormView::applyForm() {
     setWindowTitle(toQString(form_->caption()));
     setFont(toQFont(form_->font()));
 
-    Qt::WindowFlags flags = Qt::Window;
+    // A dialog is a dialog to the window system too: only then does the transient
+    // parent reach it (X11 sets WM_TRANSIENT_FOR for dialog windows alone).
+    Qt::WindowFlags flags =
+        form_->borderStyle() == ui::BorderStyle::Sizeable ? Qt::Window : Qt::Dialog;
     switch (form_->borderStyle()) {
     case ui::BorderStyle::Sizeable:
         flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -215,10 +217,11 @@ void FormView::showForm() {
     raise();
     activateWindow();
     shown_ = true;
+    // The frame the platform knows once the window is shown; a window manager may
+    // still add its own later (see event()).
+    placedFrameSize_ = frameGeometry().size();
+    keepOnScreen();
     syncFocus();
-    // A window manager's frame arrives after the window is shown; if it pushes the
-    // window over the screen's edge, move it back in.
-    QTimer::singleShot(0, this, [this] { keepOnScreen(); });
 }
 
 void FormView::syncFocus() {
@@ -252,6 +255,13 @@ void FormView::resizeEvent(QResizeEvent* event) {
 
 bool FormView::event(QEvent* event) {
     const bool handled = QWidget::event(event);
+    // A window manager adds its frame after the window is shown, and tells of it with
+    // a move; a window pushed over the screen's edge by it is moved back in once.
+    if ((event->type() == QEvent::Move || event->type() == QEvent::WindowActivate) && shown_ &&
+        frameGeometry().size() != placedFrameSize_) {
+        placedFrameSize_ = frameGeometry().size();
+        keepOnScreen();
+    }
     if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) &&
         form_) {
         if (form_->onActivationChange) {

@@ -94,6 +94,8 @@ private:
     };
     std::optional<Placement> placed_;
     std::optional<Qt::WindowFlags> requestedFlags_;
+    // The frame's size when the window was last kept on the screen.
+    QSize placedFrameSize_;
     // Where a drag on the painted title bar grabbed the window, from its corner.
     std::optional<QPoint> dragOffset_;
 };

@@ -494,6 +494,7 @@ TEST_F(QtViewTest, dragging_the_painted_title_bar_moves_the_dialog) {
         ASSERT_TRUE(QTest::qWaitFor([view] { return QApplication::activeWindow() == view; }));
         // Transient for the window it was opened over.
         EXPECT_EQ(view->windowHandle()->transientParent(), mainView.windowHandle());
+        EXPECT_EQ(view->windowType(), Qt::Dialog); // else X11 drops the transient parent
         const QPoint grab(60, m.borderWidth + m.captionHeight / 2);
         QTest::mousePress(view, Qt::LeftButton, {}, grab);
         QTest::mouseMove(view, grab + QPoint(30, 20));
