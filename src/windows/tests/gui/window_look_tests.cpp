@@ -180,6 +180,30 @@ TEST_F(WindowLook, a_focused_box_and_button_look_different_from_unfocused_ones) 
     EXPECT_EQ(changedLeftOfCaption, 0);
 }
 
+// The way a user meets it: Tab into the thickness boxes of an etched plate.
+TEST_F(WindowLook, tab_into_the_thickness_boxes_shows_where_the_focus_is) {
+    click("CheckBox2"); // "Магний"
+    click("CheckBox4"); // "Травление"
+    later([&] {
+        qtview::FormView* dialog = host.viewOf(*session.Form2);
+        ASSERT_NE(dialog, nullptr);
+        clickWidget(dialog->widgetFor(std::string("Button1")));
+    });
+    click("CheckBox5"); // "Конгрев"; its "ОК" offers the thickness boxes
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == view; }));
+    ASSERT_TRUE(widget("CheckBox20")->isEnabled());
+    QWidget* group = widget("GroupBox3");
+    QImage before = shot(group);
+    for (const char* next : {"CheckBox20", "CheckBox21", "CheckBox22"}) {
+        SCOPED_TRACE(next);
+        QTest::keyClick(view, Qt::Key_Tab);
+        ASSERT_TRUE(widget(next)->hasFocus());
+        const QImage after = shot(group);
+        EXPECT_NE(after, before);
+        before = after;
+    }
+}
+
 TEST_F(WindowLook, a_screen_reader_hears_fields_by_their_labels_and_dialogs_as_modal) {
     const auto name = [](QObject* o) {
         return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
