@@ -6,6 +6,7 @@
 // of that, the view only shows the outcome.
 
 #include "application.h"
+#include "dialog_frame.h"
 #include "form.h"
 
 #include <QHash>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 
+class QMouseEvent;
 class QPaintEvent;
 
 namespace kliche::qtview {
@@ -47,6 +49,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // A drag on a painted title bar moves the window, as a title bar would.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void controlChanged(ui::Control& control) override;
@@ -57,13 +63,16 @@ private:
     void applyControl(const ui::Control& control);
     void applyForm();
     void placeWindow();
+    void keepOnScreen();
     void syncFocus();
     void releaseQtFocusWithin(QWidget* widget);
+    DialogFrame dialogFrame() const;
     QRect clientRect() const;
     bool isDialogFrame() const;
 
+    // Input routing (form_view_input.cpp): everything goes to the layer.
     bool routeMouse(ui::Control* control, QWidget* widget, QEvent* event);
-    bool routeKey(QKeyEvent* event);
+    void routeKey(const QKeyEvent& event);
     void routeText(const QString& text);
     void showEditMenu(ui::Edit& edit, QWidget* widget, const QPoint& globalPos);
 
@@ -85,10 +94,10 @@ private:
     };
     std::optional<Placement> placed_;
     std::optional<Qt::WindowFlags> requestedFlags_;
+    // The frame's size when the window was last kept on the screen.
+    QSize placedFrameSize_;
+    // Where a drag on the painted title bar grabbed the window, from its corner.
+    std::optional<QPoint> dragOffset_;
 };
-
-// Draws the form's window (its self-painted frame included) into a PNG file; builds
-// a temporary view when the form has none. For checking a design by eye.
-bool renderFormToPng(ui::Form& form, const QString& path);
 
 } // namespace kliche::qtview

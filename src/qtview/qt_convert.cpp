@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QPalette>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -166,6 +168,37 @@ QFont toQFont(const ui::Font& font) {
 
 QString toQString(const std::u16string& text) {
     return QString::fromStdU16String(text);
+}
+
+namespace {
+
+double relativeLuminance(const QColor& c) {
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = c.toRgb();
+    return 0.2126 * channel(rgb.red()) + 0.7152 * channel(rgb.green()) +
+           0.0722 * channel(rgb.blue());
+}
+
+} // namespace
+
+double contrastRatio(const QColor& a, const QColor& b) {
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor disabledTextOn(const QColor& background) {
+    constexpr double kReadable = 3.0;
+    // Grey 80 reads at about 3.8 : 1 on the order window's colour; on darker
+    // backgrounds the grey darkens, and on a dark scheme it turns light.
+    for (int grey = 80; grey >= 0; grey -= 16)
+        if (const QColor c(grey, grey, grey); contrastRatio(c, background) >= kReadable) return c;
+    for (int grey = 176; grey <= 255; grey += 16)
+        if (const QColor c(grey, grey, grey); contrastRatio(c, background) >= kReadable) return c;
+    return relativeLuminance(background) > 0.18 ? QColor(0, 0, 0) : QColor(255, 255, 255);
 }
 
 } // namespace kliche::qtview

@@ -17,4 +17,11 @@ QColor toQColor(ui::Color color);
 QFont toQFont(const ui::Font& font);
 QString toQString(const std::u16string& text);
 
+// The contrast of two colours as screen readability is measured: from 1 (equal
+// luminance) to 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b);
+// A disabled control's text: a dark grey, plainly greyer than enabled text yet
+// readable (at least 3 : 1) on the given background; a light grey on a dark one.
+QColor disabledTextOn(const QColor& background);
+
 } // namespace kliche::qtview

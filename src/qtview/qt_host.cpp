@@ -27,13 +27,17 @@ void QtHost::runModal(ui::Form& form) {
     QPointer<QWidget> previous = QApplication::activeWindow();
     auto view = std::make_unique<FormView>(form, this);
     views_[&form] = view.get();
-    // Keep the dialog above the main window it belongs to.
-    if (const ui::Form* main = form.application().mainForm(); main && main != &form) {
-        if (FormView* mainView = viewOf(*main)) {
-            view->winId();
-            if (view->windowHandle() && mainView->windowHandle())
-                view->windowHandle()->setTransientParent(mainView->windowHandle());
-        }
+    // The dialog belongs to the window it was opened over (the main window when the
+    // keyboard was elsewhere): kept above it, and not listed on a task bar of its own.
+    QWidget* over = previous ? previous->window() : nullptr;
+    if (!over)
+        if (const ui::Form* main = form.application().mainForm(); main && main != &form)
+            over = viewOf(*main);
+    if (over && over != view.get()) {
+        view->winId();
+        over->winId();
+        if (view->windowHandle() && over->windowHandle())
+            view->windowHandle()->setTransientParent(over->windowHandle());
     }
     view->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;

@@ -28,6 +28,11 @@ void Control::setCaption(std::u16string caption) {
     changed();
 }
 
+void Control::setAccessibleName(std::u16string name) {
+    accessibleName_ = std::move(name);
+    changed();
+}
+
 void Control::setFont(Font font) {
     font_ = std::move(font);
     changed();
@@ -179,7 +184,7 @@ void Edit::typeCharacter(char16_t ch) {
         deleteBackward();
         return;
     case 0x16:
-        insertText(form().application().host().clipboardText());
+        pasteText(form().application().host().clipboardText());
         return;
     case 0x03:
     case 0x18:
@@ -214,6 +219,10 @@ void Edit::insertText(const std::u16string& text) {
     const int pos = static_cast<int>(start + piece.size());
     anchor_ = caret_ = pos;
     changed();
+}
+
+void Edit::pasteText(const std::u16string& text) {
+    insertText(text.substr(0, text.find_first_of(u"\r\n")));
 }
 
 void Edit::deleteBackward() {

@@ -88,6 +88,11 @@ public:
     bool visible() const { return visible_; }
     void setVisible(bool visible);
 
+    // What a screen reader announces for a control whose caption does not name it
+    // (an edit field named by the label beside it); empty: the caption or text.
+    const std::u16string& accessibleName() const { return accessibleName_; }
+    void setAccessibleName(std::u16string name);
+
     bool tabStop() const { return tabStop_; }
     int tabOrder() const { return tabOrder_; }
     void setTabStop(bool stop, int order);
@@ -120,6 +125,7 @@ private:
     std::string name_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     std::u16string caption_;
+    std::u16string accessibleName_;
     Font font_;
     Color color_ = colors::clBtnFace;
     bool enabled_ = true;
@@ -206,6 +212,9 @@ public:
     // Default editing actions, used by the form's input routing.
     void typeCharacter(char16_t ch);             // through the key handler, then into this field
     void insertText(const std::u16string& text); // replaces the selection, within the limit
+    // A paste into this one-line field: the text up to its first line break, so that a
+    // copied spreadsheet cell ("12\r\n") arrives as its value; no key handler runs.
+    void pasteText(const std::u16string& text);
     void deleteBackward();
     void deleteForward();
     void moveCaret(int pos, bool extend);

@@ -281,6 +281,9 @@ void Form::userKey(Key key, bool shift) {
         case Key::End:
             edit.moveCaret(len, shift);
             break;
+        case Key::Insert:
+            if (shift) edit.pasteText(app_.host().clipboardText());
+            break;
         default:
             break;
         }
@@ -290,7 +293,7 @@ void Form::userKey(Key key, bool shift) {
 void Form::userPaste(const std::u16string& text) {
     app_.dispatch([&] {
         if (focused_ && focused_->kind() == Control::Kind::Edit)
-            static_cast<Edit*>(focused_)->insertText(text);
+            static_cast<Edit*>(focused_)->pasteText(text);
     });
 }
 

@@ -24,7 +24,8 @@ namespace kliche::ui {
 
 class Application;
 
-enum class Key { Tab, BackTab, Enter, Escape, Delete, Left, Right, Home, End };
+// Keys that type no character. Insert with Shift pastes, as the edit menu's paste does.
+enum class Key { Tab, BackTab, Enter, Escape, Delete, Left, Right, Home, End, Insert };
 
 // The window's frame: sizeable with a title bar, none at all, or a fixed dialog frame.
 enum class BorderStyle { Sizeable, None, Dialog };

@@ -40,6 +40,7 @@ CountDialog::CountDialog(Application& app, Session& s, std::string name, const D
     Edit1->setBounds(d.editLeft, d.editTop, 57, 27);
     Edit1->setFont(fieldFont);
     Edit1->setColor(clWindow);
+    Edit1->setAccessibleName(d.prompt); // the field is announced by the dialog's question
     Edit1->setMaxLength(2);
     Edit1->setAlignment(Alignment::Center);
     Edit1->setTabStop(true, 0);

@@ -125,6 +125,9 @@ void TForm1::createDesign() {
     Label6 = label(GroupBox2, "Label6", u"", 6, 101, 4, 19, makeFont(-16, true, true, clPurple));
     Edit1 = edit(GroupBox2, "Edit1", 56, 0);
     Edit2 = edit(GroupBox2, "Edit2", 239, 1);
+    // Announced by the labels above them, not by their group's caption.
+    Edit1->setAccessibleName(Label3->caption());
+    Edit2->setAccessibleName(Label4->caption());
 
     GroupBox3 = group("GroupBox3", u"Толщина пластины", 16, 215, 201, 138, 6);
     CheckBox8 = box(GroupBox3, "CheckBox8", u"7 мм", 16, 32, 73, false, G, false, 0, clWindowText);

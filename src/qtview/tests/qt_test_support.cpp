@@ -1,11 +1,14 @@
 #include "qt_test_support.h"
 
 #include "form_view.h"
+#include "qt_host.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
+
+#include <cstdio>
 
 namespace kliche::qtview {
 
@@ -46,8 +49,35 @@ void typeText(const QString& text) {
                             Qt::NoModifier);
 }
 
+bool renderFormToPng(ui::Form& form, const QString& path) {
+    if (auto* host = dynamic_cast<QtHost*>(&form.application().host()))
+        if (FormView* view = host->viewOf(form)) return view->grab().save(path, "PNG");
+    FormView view(form);
+    return view.grab().save(path, "PNG");
+}
+
+namespace {
+
+QtMessageHandler platformHandler = nullptr;
+
+// The offscreen platform cannot raise a window, grab the keyboard for a menu or pass
+// on size hints, and says so every time; such lines read like failures in a
+// passing run.
+void dropPlatformChatter(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1StringView("This plugin does not support "))) return;
+    if (platformHandler)
+        platformHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
+} // namespace
+
 int runGuiTests(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen")
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" KLICHE_OFFSCREEN_CONFIG);
+    platformHandler = qInstallMessageHandler(dropPlatformChatter);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -16,6 +16,10 @@
 
 class QWidget;
 
+namespace kliche::ui {
+class Form;
+}
+
 namespace kliche::qtview {
 
 // Fails the running test when a modal window stays open for seconds, and closes
@@ -42,7 +46,12 @@ void clickWidget(QWidget* widget, QPoint pos = QPoint(-1, -1));
 // whichever widget holds the Qt focus (QTest::keyClicks cannot send non-ASCII).
 void typeText(const QString& text);
 
-// main() of a GUI test program.
+// Draws the form's window (its self-painted frame included) into a PNG file; builds
+// a temporary view when the form has none. For checking a design by eye.
+bool renderFormToPng(ui::Form& form, const QString& path);
+
+// main() of a GUI test program: a 1920 × 1080 offscreen screen unless another
+// platform is chosen, and no platform chatter about what offscreen windows lack.
 int runGuiTests(int argc, char** argv);
 
 } // namespace kliche::qtview

@@ -4,6 +4,8 @@
 #include "qt_test_support.h"
 
 #include "form_view.h"
+#include "layer_key.h"
+#include "placement.h"
 #include "qt_convert.h"
 #include "qt_host.h"
 
@@ -22,6 +24,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -75,6 +78,93 @@ protected:
 
 Qt::CheckState shown(QWidget* w) {
     return static_cast<QCheckBox*>(w)->checkState();
+}
+
+TEST(LayerKeyTest, each_key_means_one_layer_input) {
+    using K = LayerKey::Kind;
+    const auto key = [](ui::Key k, bool shift = false) {
+        LayerKey out;
+        out.kind = K::Key;
+        out.key = k;
+        out.shift = shift;
+        return out;
+    };
+    const auto character = [](char16_t ch) {
+        LayerKey out;
+        out.kind = K::Char;
+        out.ch = ch;
+        return out;
+    };
+    const auto text = [](const QString& t) {
+        LayerKey out;
+        out.kind = K::Text;
+        out.text = t;
+        return out;
+    };
+    struct Row {
+        const char* name;
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        QString typed;
+        LayerKey expected;
+    };
+    const Row rows[] = {
+        {"tab", Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"), key(ui::Key::Tab)},
+        {"shift_tab", Qt::Key_Tab, Qt::ShiftModifier, {}, key(ui::Key::BackTab)},
+        {"backtab", Qt::Key_Backtab, Qt::ShiftModifier, {}, key(ui::Key::BackTab)},
+        {"return", Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), key(ui::Key::Enter)},
+        {"keypad_enter", Qt::Key_Enter, Qt::KeypadModifier, {}, key(ui::Key::Enter)},
+        {"escape", Qt::Key_Escape, Qt::NoModifier, QStringLiteral("\x1b"), key(ui::Key::Escape)},
+        {"shift_delete", Qt::Key_Delete, Qt::ShiftModifier, {}, key(ui::Key::Delete, true)},
+        {"shift_insert", Qt::Key_Insert, Qt::ShiftModifier, {}, key(ui::Key::Insert, true)},
+        {"shift_left", Qt::Key_Left, Qt::ShiftModifier, {}, key(ui::Key::Left, true)},
+        {"right", Qt::Key_Right, Qt::NoModifier, {}, key(ui::Key::Right)},
+        {"home", Qt::Key_Home, Qt::NoModifier, {}, key(ui::Key::Home)},
+        {"shift_end", Qt::Key_End, Qt::ShiftModifier, {}, key(ui::Key::End, true)},
+        {"backspace", Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"), character(8)},
+        {"ctrl_v", Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"), character(0x16)},
+        {"ctrl_a", Qt::Key_A, Qt::ControlModifier, {}, character(0x01)},
+        {"ctrl_digit", Qt::Key_5, Qt::ControlModifier, QStringLiteral("5"), {}},
+        {"alt_letter", Qt::Key_F, Qt::AltModifier, QStringLiteral("f"), {}},
+        {"digit", Qt::Key_5, Qt::NoModifier, QStringLiteral("5"), text(QStringLiteral("5"))},
+        {"cyrillic", Qt::Key_unknown, Qt::NoModifier, QStringLiteral(u"Ж"),
+         text(QStringLiteral(u"Ж"))},
+        {"shift_period", Qt::Key_Greater, Qt::ShiftModifier, QStringLiteral(">"),
+         text(QStringLiteral(">"))},
+        {"control_text_dropped", Qt::Key_unknown, Qt::NoModifier, QStringLiteral("\x7f"), {}},
+        {"no_text", Qt::Key_Shift, Qt::ShiftModifier, {}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QKeyEvent event(QEvent::KeyPress, row.qtKey, row.mods, row.typed);
+        const LayerKey got = layerKey(event);
+        EXPECT_TRUE(got == row.expected)
+            << "kind " << static_cast<int>(got.kind) << " key " << static_cast<int>(got.key)
+            << " shift " << got.shift << " ch " << static_cast<int>(got.ch) << " text "
+            << got.text.toStdString();
+    }
+}
+
+TEST(PlacementTest, a_window_keeps_its_place_when_it_fits_and_moves_the_least_otherwise) {
+    const QRect screen(0, 0, 1536, 864); // 1920 × 1080 at a scale factor of 1.25
+    struct Row {
+        const char* name;
+        QRect frame;
+        QPoint at;
+    };
+    const Row rows[] = {
+        {"fits", QRect(540, 197, 632, 650), QPoint(540, 197)},
+        {"below_the_bottom", QRect(540, 197, 632, 725), QPoint(540, 139)},
+        {"past_the_right_edge", QRect(1400, 100, 300, 200), QPoint(1236, 100)},
+        {"above_and_left", QRect(-20, -5, 300, 200), QPoint(0, 0)},
+        {"taller_than_the_screen", QRect(540, 197, 632, 900), QPoint(540, 0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(placeInside(row.frame, screen), row.at);
+    }
+    // A panel at the top: the available area starts below it.
+    EXPECT_EQ(placeInside(QRect(10, 0, 100, 100), QRect(0, 30, 800, 570)), QPoint(10, 30));
 }
 
 TEST_F(QtViewTest, mouse_click_on_a_box_toggles_it_through_the_layer_unless_it_is_disabled) {
@@ -363,6 +453,64 @@ TEST_F(QtViewTest, sizeable_window_has_only_a_close_button_and_keeps_controls_an
     EXPECT_EQ(view.widgetFor(box)->pos(), QPoint(32, 48));
     view.resize(100, 100);
     EXPECT_EQ(view.widgetFor(box)->pos(), QPoint(32, 48));
+}
+
+TEST_F(QtViewTest, windows_have_a_fixed_size_and_open_inside_the_screen) {
+    auto& form = newForm("Form1", 630, 695);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    form.setPosition(available.right() - 100, available.bottom() - 100);
+    FormView& view = showMain(form);
+    EXPECT_EQ(view.minimumSize(), QSize(630, 695));
+    EXPECT_EQ(view.maximumSize(), QSize(630, 695));
+    // Moved the least distance: against the right and bottom edges.
+    EXPECT_TRUE(available.contains(view.frameGeometry()));
+    EXPECT_EQ(view.frameGeometry().right(), available.right());
+    EXPECT_EQ(view.frameGeometry().bottom(), available.bottom());
+    // A dialog likewise.
+    auto& dialog = newForm("Form5", 240, 84);
+    dialog.setBorderStyle(ui::BorderStyle::Dialog);
+    dialog.setInnerBorder(20);
+    dialog.setPosition(available.left() - 50, available.top() + 10);
+    FormView dialogView(dialog, &host);
+    dialogView.showForm();
+    EXPECT_EQ(dialogView.pos(), QPoint(available.left(), available.top() + 10));
+}
+
+TEST_F(QtViewTest, dragging_the_painted_title_bar_moves_the_dialog) {
+    auto& main = newForm("Form1", 630, 695);
+    FormView& mainView = showMain(main);
+    auto& dialog = newForm("Form5", 240, 84);
+    dialog.setBorderStyle(ui::BorderStyle::Dialog);
+    dialog.setCloseButton(false);
+    dialog.setInnerBorder(20);
+    dialog.setPosition(720, 459);
+    auto& ok = add<ui::Button>(dialog, "BitBtn1", 80, 56, 75, 25);
+    ok.setTabStop(true, 0);
+    ok.onClick = [&] { dialog.close(); };
+    const ui::FrameMetrics m = host.frameMetrics();
+    later([&] {
+        FormView* view = host.viewOf(dialog);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([view] { return QApplication::activeWindow() == view; }));
+        // Transient for the window it was opened over.
+        EXPECT_EQ(view->windowHandle()->transientParent(), mainView.windowHandle());
+        EXPECT_EQ(view->windowType(), Qt::Dialog); // else X11 drops the transient parent
+        const QPoint grab(60, m.borderWidth + m.captionHeight / 2);
+        QTest::mousePress(view, Qt::LeftButton, {}, grab);
+        QTest::mouseMove(view, grab + QPoint(30, 20));
+        // The window followed the mouse, which is over the same spot of it again.
+        QTest::mouseRelease(view, Qt::LeftButton, {}, grab);
+        EXPECT_EQ(view->pos(), QPoint(750, 479));
+        // A drag on the inner border moves nothing.
+        const QPoint inner(m.borderWidth + 5, m.borderWidth + m.captionHeight + 5);
+        QTest::mousePress(view, Qt::LeftButton, {}, inner);
+        QTest::mouseMove(view, inner + QPoint(30, 20));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, inner + QPoint(30, 20));
+        EXPECT_EQ(view->pos(), QPoint(750, 479));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    });
+    dialog.showModal();
+    EXPECT_FALSE(dialog.isModal());
 }
 
 TEST_F(QtViewTest, dialog_frame_is_painted_by_the_view_with_its_frame_text) {

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kliche::ui;
@@ -347,6 +349,47 @@ TEST_F(EditRules, editing_keys_and_paste_bypass_the_key_handler) {
     form.userPaste(u"abcdef");
     EXPECT_EQ(e.text(), u"abcd");
     EXPECT_EQ(handled, 0);
+}
+
+TEST_F(EditRules, a_paste_takes_the_text_up_to_its_first_line_break) {
+    // A copied spreadsheet cell arrives as "12\n" or "12\r\n"; each way of pasting
+    // (the edit menu, Ctrl+V typed, Shift+Insert) keeps the line that was copied.
+    struct Row {
+        const char* name;
+        std::u16string clipboard;
+        std::u16string text;
+    };
+    const std::vector<Row> rows = {
+        {"newline", u"12\n", u"12"},         {"crlf", u"12\r\n", u"12"},
+        {"one_digit", u"7\n", u"7"},         {"second_line_dropped", u"1\n234", u"1"},
+        {"line_break_first", u"\r\n5", u""}, {"no_line_break", u"1,5", u"1,5"},
+    };
+    auto& e = edit("E", u"00,0");
+    int handled = 0;
+    e.onKeyPress = [&](char16_t&) { ++handled; };
+    e.setFocus();
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"menu", [&] { form.userPaste(host.clipboard); }},
+        {"ctrl_v", [&] { form.userChar(0x16); }},
+        {"shift_insert", [&] { form.userKey(Key::Insert, true); }},
+    };
+    for (const auto& [way, paste] : ways)
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(way) + " " + row.name);
+            e.setText(u"00,0");
+            e.selectAll();
+            host.clipboard = row.clipboard;
+            paste();
+            EXPECT_EQ(e.text(), row.text);
+            EXPECT_EQ(e.caret(), static_cast<int>(row.text.size()));
+        }
+    EXPECT_EQ(handled, static_cast<int>(rows.size())); // only Ctrl+V is a typed character
+
+    // Insert without Shift pastes nothing.
+    e.setText(u"00,0");
+    host.setClipboardText(u"9");
+    form.userKey(Key::Insert);
+    EXPECT_EQ(e.text(), u"00,0");
 }
 
 using ButtonRules = Fixture;

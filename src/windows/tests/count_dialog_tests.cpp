@@ -132,6 +132,9 @@ TEST_P(CountDialogTest, accepted_entry_is_stored_and_ok_closes) {
         {"pasted_hexadecimal", paste(u"$F"), false, u"$F", 15},
         {"pasted_leading_zero", paste(u"07"), false, u"07", 7},
         {"paste_is_cut_to_two_characters", paste(u"123"), false, u"12", 12},
+        // A copied spreadsheet cell: the paste stops at its line break.
+        {"pasted_cell_with_newline", paste(u"7\n"), false, u"7", 7},
+        {"pasted_cell_with_crlf", paste(u"12\r\n"), false, u"12", 12},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.rule);

@@ -37,6 +37,34 @@ TEST_F(MendedFaults, reset_leaves_the_size_fields_locked_after_a_pasted_size) {
     EXPECT_EQ(enabledBoxes(), "1 2");
 }
 
+// A number copied from a spreadsheet cell arrives with its line break. The size
+// fields paste it up to the break, so the exit handlers accept the number instead
+// of throwing the field back to "00,0".
+TEST_F(MendedFaults, a_copied_spreadsheet_cell_pastes_as_its_number_into_the_size_fields) {
+    const struct {
+        const char* name;
+        std::u16string clipboard, number;
+    } rows[] = {
+        {"12 newline", u"12\n", u"12"}, {"12 crlf", u"12\r\n", u"12"}, {"7 newline", u"7\n", u"7"}};
+    for (const auto& [name, clipboard, number] : rows) {
+        SCOPED_TRACE(name);
+        reset();
+        chooseBrassFoil();
+        ASSERT_EQ(focusName(), "Edit1");
+        f->userPaste(clipboard);
+        click(*f->Edit2); // leaving the width runs its exit handler
+        EXPECT_EQ(f->Edit1->text(), number);
+        EXPECT_FALSE(f->Edit1->enabled());
+        ASSERT_EQ(focusName(), "Edit2");
+        f->userPaste(clipboard);
+        click(*f->Button1);
+        EXPECT_EQ(f->Edit2->text(), number);
+        EXPECT_FALSE(f->Edit2->enabled());
+        EXPECT_TRUE(f->Label8->visible()); // priced
+        EXPECT_TRUE(host.messages.empty());
+    }
+}
+
 // Sizes are typed with a comma (the filter turns a period into one), so they are
 // read with the comma whatever the user's decimal separator; the result and the
 // workbook's limits still use the user's separator.

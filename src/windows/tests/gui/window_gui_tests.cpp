@@ -1,14 +1,10 @@
 // The calculator's real windows under Qt, driven with real (simulated) mouse and
 // key input, from a workbook file on disk to the price in the result label.
 
-#include "qt_test_support.h"
+#include "window_gui_fixture.h"
 
 #include "counter_matrix_dialog.h"
 #include "error_dialog.h"
-#include "form_view.h"
-#include "order_window.h"
-#include "price_loader.h"
-#include "qt_host.h"
 
 #include <gtest/gtest.h>
 
@@ -27,35 +23,6 @@ namespace {
 using qtview::clickWidget;
 using qtview::later;
 using qtview::typeText;
-
-class WindowGuiTest : public ::testing::Test {
-protected:
-    qtview::QtHost host;
-    ui::Application app{u"Kliche", host};
-    qtview::ModalWatchdog watchdog;
-    Session session{app};
-    TForm1* f = nullptr;
-    qtview::FormView* view = nullptr;
-
-    void SetUp() override {
-        session.decimalSeparator = u',';
-        session.priceLoader = [this](PriceList& prices,
-                                     const std::function<void()>& sizeTextsRead) {
-            loadPrices(std::filesystem::path(KLICHE_SAMPLE_DIR), prices, session.decimalSeparator,
-                       sizeTextsRead);
-        };
-        f = &startUp(session);
-        view = host.viewOf(*f);
-        ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-    }
-
-    QWidget* widget(const char* name) const { return view->widgetFor(std::string(name)); }
-    void click(const char* name) { clickWidget(widget(name)); }
-    Qt::CheckState shown(const char* name) const {
-        return static_cast<QCheckBox*>(widget(name))->checkState();
-    }
-};
 
 TEST_F(WindowGuiTest, opens_in_its_start_state_where_only_three_controls_respond) {
     EXPECT_EQ(view->windowTitle(), QStringLiteral(u"Расчет стоимости клише"));

@@ -1,0 +1,48 @@
+#pragma once
+// The order window started from the sample workbook on real Qt widgets, for tests
+// that drive it with real (simulated) input and look at what it draws.
+
+#include "order_window.h"
+#include "price_loader.h"
+#include "qt_host.h"
+#include "qt_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTest>
+
+#include <filesystem>
+
+namespace kliche {
+
+class WindowGuiTest : public ::testing::Test {
+protected:
+    qtview::QtHost host;
+    ui::Application app{u"Kliche", host};
+    qtview::ModalWatchdog watchdog;
+    Session session{app};
+    TForm1* f = nullptr;
+    qtview::FormView* view = nullptr;
+
+    void SetUp() override {
+        session.decimalSeparator = u',';
+        session.priceLoader = [this](PriceList& prices,
+                                     const std::function<void()>& sizeTextsRead) {
+            loadPrices(std::filesystem::path(KLICHE_SAMPLE_DIR), prices, session.decimalSeparator,
+                       sizeTextsRead);
+        };
+        f = &startUp(session);
+        view = host.viewOf(*f);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    }
+
+    QWidget* widget(const char* name) const { return view->widgetFor(std::string(name)); }
+    void click(const char* name) { qtview::clickWidget(widget(name)); }
+    Qt::CheckState shown(const char* name) const {
+        return static_cast<QCheckBox*>(widget(name))->checkState();
+    }
+};
+
+} // namespace kliche

@@ -1,0 +1,294 @@
+// How the real windows look and present themselves: readable disabled captions,
+// captions that fit their boxes, a visible keyboard focus, windows inside the
+// screen, and what a screen reader is told. Screenshots of the four typical views
+// go into the build folder at whatever scale factor the run uses.
+
+#include "window_gui_fixture.h"
+
+#include "classic_style.h"
+#include "counter_matrix_dialog.h"
+#include "error_dialog.h"
+#include "hole_dialog.h"
+#include "qt_convert.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace kliche {
+namespace {
+
+using qtview::clickWidget;
+using qtview::contrastRatio;
+using qtview::later;
+using qtview::typeText;
+
+// The image of a widget as it shows inside its window, in logical pixels.
+QImage shot(QWidget* w) {
+    QImage image = w->grab().toImage();
+    if (image.devicePixelRatio() != 1.0)
+        image = image.scaled(w->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+// The most contrasting colour against `background` inside `area` of `image`: the
+// colour that a caption's strokes are drawn in.
+QColor strongestAgainst(const QImage& image, const QRect& area, const QColor& background) {
+    QColor best = background;
+    double bestRatio = 1.0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (const double r = contrastRatio(c, background); r > bestRatio) {
+                bestRatio = r;
+                best = c;
+            }
+        }
+    return best;
+}
+
+// Where a check box draws its caption: right of its indicator and gap.
+QRect captionArea(const QWidget* box) {
+    const int start = qtview::ClassicStyle::kIndicatorSize + qtview::ClassicStyle::kIndicatorGap;
+    return QRect(start, 0, box->width() - start, box->height());
+}
+
+using WindowLook = WindowGuiTest;
+
+TEST_F(WindowLook, disabled_text_is_readable_and_plainly_greyer_than_enabled_text) {
+    const QColor window(185, 178, 173);
+    const QImage image = shot(view->clientArea());
+    const auto boxCaption = [&](const char* name) {
+        QWidget* w = widget(name);
+        return strongestAgainst(
+            image, captionArea(w).translated(w->mapTo(view->clientArea(), QPoint())), window);
+    };
+    // "Магний" is enabled at start, in the window text colour; every other box but
+    // "Латунь" is disabled.
+    ASSERT_TRUE(widget("CheckBox2")->isEnabled());
+    const double enabled = contrastRatio(boxCaption("CheckBox2"), window);
+    EXPECT_GE(enabled, 7.0);
+    for (int n = 3; n <= 23; ++n) {
+        const std::string name = "CheckBox" + std::to_string(n);
+        SCOPED_TRACE(name);
+        ASSERT_FALSE(widget(name.c_str())->isEnabled());
+        const double disabled = contrastRatio(boxCaption(name.c_str()), window);
+        EXPECT_GE(disabled, 3.0);
+        EXPECT_LT(disabled, enabled / 1.5); // still looks disabled
+    }
+
+    // A disabled field's "00,0" and the disabled "Рассчитать" on their own faces.
+    for (const char* name : {"Edit1", "Edit2", "Button1"}) {
+        SCOPED_TRACE(name);
+        QWidget* w = widget(name);
+        ASSERT_FALSE(w->isEnabled());
+        const QImage face = shot(w);
+        const QColor background = face.pixelColor(w->width() / 2, 4);
+        const QRect inner = w->rect().adjusted(4, 4, -4, -4);
+        EXPECT_GE(contrastRatio(strongestAgainst(face, inner, background), background), 3.0);
+    }
+}
+
+// Every caption of a window, against the box it was designed to fit.
+void expectCaptionsFit(qtview::FormView& v) {
+    ui::Form& form = *v.form();
+    for (int i = 0; i < form.componentCount(); ++i) {
+        const ui::Control& c = form.component(i);
+        QWidget* w = v.widgetFor(c);
+        SCOPED_TRACE(form.name() + "." + c.name());
+        const QFontMetrics fm(w->font());
+        QStyle* style = w->style();
+        switch (c.kind()) {
+        case ui::Control::Kind::CheckBox: {
+            QStyleOptionButton opt;
+            opt.initFrom(w);
+            opt.text = static_cast<QCheckBox*>(w)->text();
+            const QRect contents = style->subElementRect(QStyle::SE_CheckBoxContents, &opt, w);
+            EXPECT_EQ(w->width(), c.width());
+            EXPECT_LE(fm.horizontalAdvance(opt.text), contents.width());
+            EXPECT_LE(contents.right(), w->width() - 1);
+            break;
+        }
+        case ui::Control::Kind::Button: {
+            const int margin = style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
+            EXPECT_LE(fm.horizontalAdvance(static_cast<QPushButton*>(w)->text()) + margin,
+                      c.width());
+            break;
+        }
+        case ui::Control::Kind::GroupBox:
+            EXPECT_LE(fm.horizontalAdvance(static_cast<QGroupBox*>(w)->title()) + 16, c.width());
+            break;
+        case ui::Control::Kind::Label: {
+            const auto* label = static_cast<QLabel*>(w);
+            EXPECT_LE(fm.size(0, label->text()).width(), w->width());
+            EXPECT_LE(w->geometry().right(), w->parentWidget()->width() - 1);
+            break;
+        }
+        case ui::Control::Kind::Edit:
+            break;
+        }
+    }
+}
+
+TEST_F(WindowLook, every_caption_fits_the_box_it_was_designed_for) {
+    expectCaptionsFit(*view);
+    // The result at its widest plausible price, in the fixed result box.
+    f->Label8->setCaption(u"1234567,89 руб.");
+    expectCaptionsFit(*view);
+
+    auto& form2 = app.createForm<TForm2>(session);
+    auto& form3 = app.createForm<TForm3>(session);
+    auto& form5 = app.createForm<TForm5>(session);
+    form5.Label1->setCaption(u"Ширина клише\n\r          превышает 30 см");
+    for (ui::Form* dialog : std::vector<ui::Form*>{&form2, &form3, &form5}) {
+        qtview::FormView dialogView(*dialog, &host);
+        expectCaptionsFit(dialogView);
+    }
+}
+
+TEST_F(WindowLook, a_focused_box_and_button_look_different_from_unfocused_ones) {
+    const QImage boxBefore = shot(widget("CheckBox1"));
+    const QImage buttonBefore = shot(widget("Button2"));
+    f->CheckBox1->setFocus();
+    ASSERT_TRUE(widget("CheckBox1")->hasFocus());
+    const QImage boxFocused = shot(widget("CheckBox1"));
+    f->Button2->setFocus();
+    ASSERT_TRUE(widget("Button2")->hasFocus());
+    const QImage buttonFocused = shot(widget("Button2"));
+    const QImage boxAfter = shot(widget("CheckBox1"));
+
+    EXPECT_NE(boxFocused, boxBefore);
+    EXPECT_EQ(boxAfter, boxBefore); // the mark goes with the focus
+    EXPECT_NE(buttonFocused, buttonBefore);
+    // The dotted rectangle surrounds the caption, not the indicator.
+    int changedLeftOfCaption = 0;
+    for (int y = 0; y < boxBefore.height(); ++y)
+        for (int x = 0; x < qtview::ClassicStyle::kIndicatorSize; ++x)
+            if (boxFocused.pixel(x, y) != boxBefore.pixel(x, y)) ++changedLeftOfCaption;
+    EXPECT_EQ(changedLeftOfCaption, 0);
+}
+
+// The way a user meets it: Tab into the thickness boxes of an etched plate.
+TEST_F(WindowLook, tab_into_the_thickness_boxes_shows_where_the_focus_is) {
+    click("CheckBox2"); // "Магний"
+    click("CheckBox4"); // "Травление"
+    later([&] {
+        qtview::FormView* dialog = host.viewOf(*session.Form2);
+        ASSERT_NE(dialog, nullptr);
+        clickWidget(dialog->widgetFor(std::string("Button1")));
+    });
+    click("CheckBox5"); // "Конгрев"; its "ОК" offers the thickness boxes
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == view; }));
+    ASSERT_TRUE(widget("CheckBox20")->isEnabled());
+    QWidget* group = widget("GroupBox3");
+    QImage before = shot(group);
+    for (const char* next : {"CheckBox20", "CheckBox21", "CheckBox22"}) {
+        SCOPED_TRACE(next);
+        QTest::keyClick(view, Qt::Key_Tab);
+        ASSERT_TRUE(widget(next)->hasFocus());
+        const QImage after = shot(group);
+        EXPECT_NE(after, before);
+        before = after;
+    }
+}
+
+TEST_F(WindowLook, a_screen_reader_hears_fields_by_their_labels_and_dialogs_as_modal) {
+    const auto name = [](QObject* o) {
+        return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name);
+    };
+    const auto role = [](QObject* o) { return QAccessible::queryAccessibleInterface(o)->role(); };
+    EXPECT_EQ(name(widget("Edit1")), QStringLiteral(u"Ширина"));
+    EXPECT_EQ(name(widget("Edit2")), QStringLiteral(u"Высота"));
+    EXPECT_EQ(name(widget("CheckBox3")), QStringLiteral(u"Гравировка"));
+    EXPECT_EQ(role(view), QAccessible::Window);
+    EXPECT_EQ(name(view), QStringLiteral(u"Расчет стоимости клише"));
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(view)->state().modal);
+
+    click("CheckBox1");
+    bool seen = false;
+    later([&] {
+        ASSERT_NE(session.Form2, nullptr);
+        qtview::FormView* dialog = host.viewOf(*session.Form2);
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(role(dialog), QAccessible::Dialog);
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(dialog)->state().modal);
+        EXPECT_EQ(name(dialog->widgetFor(std::string("Edit1"))),
+                  QStringLiteral(u"Введите количество контрматриц"));
+        clickWidget(dialog->widgetFor(std::string("Button1")));
+    });
+    click("CheckBox5"); // "Конгрев"; under engraving the size fields come next
+    EXPECT_TRUE(seen);
+    typeText(QStringLiteral("12,5"));
+    typeText(QStringLiteral("8,0"));
+    click("Button1");
+    ASSERT_TRUE(f->Label8->visible());
+    EXPECT_EQ(name(widget("Label8")), static_cast<QLabel*>(widget("Label8"))->text());
+    EXPECT_FALSE(name(widget("Label8")).isEmpty());
+}
+
+// The four views a user meets, drawn at the run's scale factor into the build
+// folder, each wholly inside the screen's available area.
+TEST_F(WindowLook, screenshots_of_the_typical_views_lie_inside_the_screen) {
+    const qreal scale = view->devicePixelRatioF();
+    const QString suffix = QStringLiteral("@%1.png").arg(scale);
+    const auto save = [&](QWidget* w, const char* name) {
+        SCOPED_TRACE(name);
+        const QRect available = w->screen()->availableGeometry();
+        EXPECT_TRUE(available.contains(w->frameGeometry()))
+            << w->frameGeometry().x() << "," << w->frameGeometry().y() << " "
+            << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+        const QImage image = w->grab().toImage();
+        EXPECT_EQ(image.size(), w->size() * scale);
+        EXPECT_TRUE(image.save(QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/look_") +
+                               QLatin1StringView(name) + suffix));
+    };
+    save(view, "start_window");
+
+    click("CheckBox1"); // "Латунь"
+    bool counted = false;
+    later([&] {
+        qtview::FormView* dialog = host.viewOf(*session.Form2);
+        ASSERT_NE(dialog, nullptr);
+        counted = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
+        typeText(QStringLiteral("2"));
+        save(dialog, "count_dialog");
+        clickWidget(dialog->widgetFor(std::string("Button1")));
+    });
+    click("CheckBox5"); // "Конгрев"
+    ASSERT_TRUE(counted);
+    typeText(QStringLiteral("45,0"));
+    typeText(QStringLiteral("10,0"));
+    bool rejected = false;
+    later([&] {
+        qtview::FormView* dialog = host.viewOf(*session.Form5);
+        ASSERT_NE(dialog, nullptr);
+        rejected = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
+        save(dialog, "error_dialog");
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    click("Button1");
+    ASSERT_TRUE(rejected);
+    typeText(QStringLiteral("20,0")); // both fields were set back to "00,0"
+    typeText(QStringLiteral("10,0"));
+    click("Button1");
+    ASSERT_TRUE(f->Label8->visible());
+    save(view, "priced_order");
+}
+
+} // namespace
+} // namespace kliche
