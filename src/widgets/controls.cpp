@@ -28,6 +28,11 @@ void Control::setCaption(std::u16string caption) {
     changed();
 }
 
+void Control::setHint(std::u16string hint) {
+    hint_ = std::move(hint);
+    changed();
+}
+
 void Control::setFont(Font font) {
     font_ = std::move(font);
     changed();

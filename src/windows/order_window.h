@@ -13,9 +13,11 @@
 
 #include "application.h"
 #include "price_list.h"
+#include "quote.h"
 #include "session.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kliche {
@@ -122,6 +124,13 @@ public:
     void Button1Click();
     void CalculatePrice();
 
+    // The quote of the shown price (order_window_quote.cpp): its build-up is the result
+    // label's hint, its text is copied by the label's "Копировать расчет" and by Ctrl+C.
+    // Empty while no price is shown.
+    std::optional<PricedOrder> quote;
+    void CopyQuote();
+    void FormKeyPress(char16_t& key);
+
 private:
     void createDesign();
     void bindHandlers();
@@ -129,6 +138,8 @@ private:
     void setThicknessBoxesEnabled(bool enabled);
     void resetSizeField(ui::Edit& field, bool focus);
     void sizeFieldExit(ui::Edit& field);
+    void showQuote(const CostOrder& order, const CostResult& result);
+    void clearQuote();
 };
 
 // Starts the calculator: creates the main window (its creation handler reads the

@@ -113,6 +113,7 @@ void TForm1::CalculatePrice() {
         if (c.kind() == ui::Control::Kind::CheckBox && c.enabled()) c.setEnabled(false);
     }
     Label8->setCaption(resultText(Zena_pl, session.decimalSeparator));
+    showQuote(order, result); // the price item by item, and its copy
     Button1->setEnabled(false);
 }
 
