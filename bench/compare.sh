@@ -94,7 +94,7 @@ add kp_big_ods 1 "$prices" "$big_ods"
 add bare_window "$runs" env -C "$work/small" "$bare"
 add kliche_small "$runs" env -C "$work/small" "$startup"
 add kliche_big "$runs" env -C "$work/big" "$startup"
-# Worked example of the README: 3756 руб. with its prices; here the sample's.
+# The etched order of the README (3756 руб. with the tests' prices), here on the sample.
 add kp_beside_quote "$runs" "$prices" "$small_xlsx"
 add kq_small "$runs" "$quote" --prices "$small_xlsx" --material magnesium --method etching \
   --type stamping --thickness 4 --source file --size 10,0x15,0 --bevel --milling --holes 3 \

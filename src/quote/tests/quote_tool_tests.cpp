@@ -229,7 +229,7 @@ Order brassCongreve() { // 1700 руб. with the test prices
     return o;
 }
 
-TEST_F(QuoteToolTest, worked_examples_print_the_windows_quote_and_their_terms) {
+TEST_F(QuoteToolTest, etched_foil_and_brass_congreve_print_the_windows_quote_and_their_terms) {
     writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
     startOnWorkbook(u',');
     const WindowOutcome window = enter(etchedFoil());

@@ -31,8 +31,8 @@ protected:
         return fromMenu;
     }
 
-    // Worked example: magnesium, etching, foil stamping, 4 mm, file, 10 × 15 cm, bevel
-    // cutting, shelf milling, 3 holes, urgent on weekdays.
+    // 3756 руб. with the test prices: magnesium, etching, foil stamping, 4 mm, file, 10 × 15 cm,
+    // bevel cutting, shelf milling, 3 holes, urgent on weekdays.
     void orderEtchedFoil() {
         chooseMagnesiumEtching(9);
         type(u"10,0");
