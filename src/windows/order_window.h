@@ -9,7 +9,8 @@
 //
 // The handlers live in several files: order_window_design.cpp builds the controls,
 // order_window.cpp starts the window, order_window_options.cpp walks the options and resets
-// them, order_window_sizes.cpp filters the size fields, order_window_calc.cpp prices the plate.
+// them, order_window_sizes.cpp filters the size fields, order_window_calc.cpp prices the plate,
+// order_window_quote.cpp shows and copies the quote of the price.
 
 #include "application.h"
 #include "price_list.h"
