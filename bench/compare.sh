@@ -9,7 +9,10 @@
 #      its main window is exposed) against a bare Qt window of the same size, both on the
 #      offscreen platform, kliche in a folder holding the sample as Price and in one
 #      holding the 200,000-row workbook as Price;
-#  (c) the peak resident set size of each, from /usr/bin/time -v.
+#  (c) one order priced from the command line: kliche-quote (the headless order window
+#      driven through a whole etched order on the sample workbook) beside kliche-prices
+#      reading the same workbook, which is the floor any run of it pays;
+#  (d) the peak resident set size of each, from /usr/bin/time -v.
 #
 # The commands of a group alternate: each round runs every command once under hyperfine
 # (a few runs each), in an order that rotates from round to round, so that a change in
@@ -44,7 +47,8 @@ for tool in hyperfine /usr/bin/time "$py"; do
 done
 "$py" -c "import openpyxl" 2>/dev/null || { echo "compare.sh: $py has no openpyxl (python3-openpyxl)" >&2; exit 1; }
 
-if [ ! -x "$build/bench/startup/kliche" ] || [ ! -f "$build/bench/workbooks/big.ods" ]; then
+if [ ! -x "$build/bench/startup/kliche" ] || [ ! -x "$build/src/quote/kliche-quote" ] ||
+   [ ! -f "$build/bench/workbooks/big.ods" ]; then
   if [ "$build" = "$root/build/bench" ]; then
     (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench)
   else
@@ -53,6 +57,7 @@ if [ ! -x "$build/bench/startup/kliche" ] || [ ! -f "$build/bench/workbooks/big.
 fi
 
 prices="$build/src/prices/kliche-prices"
+quote="$build/src/quote/kliche-quote"
 startup="$build/bench/startup/kliche"
 bare="$build/bench/bare_window"
 reader="$root/bench/openpyxl_read.py"
@@ -60,7 +65,7 @@ small_xlsx="$root/sample/Price"
 big_xlsx="$build/bench/workbooks/big.xlsx"
 small_ods="$build/bench/workbooks/small.ods"
 big_ods="$build/bench/workbooks/big.ods"
-for f in "$prices" "$startup" "$bare" "$small_xlsx" "$big_xlsx" "$small_ods" "$big_ods"; do
+for f in "$prices" "$quote" "$startup" "$bare" "$small_xlsx" "$big_xlsx" "$small_ods" "$big_ods"; do
   [ -e "$f" ] || { echo "compare.sh: missing $f" >&2; exit 1; }
 done
 
@@ -89,12 +94,18 @@ add kp_big_ods 1 "$prices" "$big_ods"
 add bare_window "$runs" env -C "$work/small" "$bare"
 add kliche_small "$runs" env -C "$work/small" "$startup"
 add kliche_big "$runs" env -C "$work/big" "$startup"
+# The etched order of the README (3756 руб. with the tests' prices), here on the sample.
+add kp_beside_quote "$runs" "$prices" "$small_xlsx"
+add kq_small "$runs" "$quote" --prices "$small_xlsx" --material magnesium --method etching \
+  --type stamping --thickness 4 --source file --size 10,0x15,0 --bevel --milling --holes 3 \
+  --urgent weekdays
 
 groups=(
   "kp_small_xlsx ro_small_xlsx full_small_xlsx"
   "kp_big_xlsx ro_big_xlsx full_big_xlsx"
   "kp_small_ods kp_big_ods"
   "bare_window kliche_small kliche_big"
+  "kp_beside_quote kq_small"
 )
 
 # One untimed run of each: warms the page cache and font cache and checks that every
@@ -110,6 +121,7 @@ for key in "${!cmd[@]}"; do
   sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$work/$key.time" >>"$work/json/$key.rss"
 done
 grep -q "(42)" "$work/kp_big_ods.out" || { echo "compare.sh: kliche-prices did not read all cells of big.ods" >&2; exit 1; }
+grep -q "^Итого: " "$work/kq_small.out" || { echo "compare.sh: kliche-quote printed no total" >&2; exit 1; }
 "$py" - "$work" <<'EOF'
 import re, sys
 work = sys.argv[1]
@@ -216,6 +228,14 @@ for label, key in [("bare Qt window (630 × 695)", "bare_window"), ("kliche, sam
                    ("kliche, 200,000-row Price (xlsx)", "kliche_big")]:
     print(f"| {label} | {ms(med(key))} | {med(key) / b:.2f}× | {ms(cpu(key))} ({cpu(key) / bc:.2f}×) | "
           f"{mb(rss(key))} | {rss(key) - brss:+.1f} MB |")
+print("\n### One order from the command line (whole process, sample workbook)\n")
+print("| program | median | ÷ kliche-prices | CPU time (÷) | peak RSS |")
+print("|---|---:|---:|---:|---:|")
+p, pc = med("kp_beside_quote"), cpu("kp_beside_quote")
+for label, key in [("kliche-prices (reads the workbook)", "kp_beside_quote"),
+                   ("kliche-quote (reads it and prices one etched order)", "kq_small")]:
+    print(f"| {label} | {ms(med(key))} | {med(key) / p:.2f}× | {ms(cpu(key))} ({cpu(key) / pc:.2f}×) | "
+          f"{mb(rss(key))} |")
 print()
 counts = sorted({n(k) for k in ["kp_small_xlsx", "bare_window", "full_big_xlsx", "kp_big_ods"]})
 print(f"Runs per command: {', '.join(map(str, counts))} ({rounds} alternating rounds; the slow big-file "

@@ -17,12 +17,13 @@ struct EtchingRow {
 };
 
 // Band bounds are exact cm² values; a plate of exactly a bound pays the band above it.
-long double bandRate(const EtchingRow& row, long double A) {
-    if (A < 101) return row.band[0];
-    if (A < 501) return row.band[1];
-    if (A < 1501) return row.band[2];
-    if (A < 3001) return row.band[3];
-    return row.band[4];
+// Bands count from 1.
+int bandOf(long double A) {
+    if (A < 101) return 1;
+    if (A < 501) return 2;
+    if (A < 1501) return 3;
+    if (A < 3001) return 4;
+    return 5;
 }
 
 // A started sheet is charged as a whole one. The count is 64 bits wide rather than the
@@ -46,7 +47,10 @@ CostResult calculateCost(const CostOrder& o, const PriceList& p, const Tariff& p
     long double& Zena = r.tariff.Zena;
     long double& Zena_min = r.tariff.Zena_min;
 
+    r.plateWidth = p.TP * 2 + o.Shir;
+    r.plateHeight = p.TP * 2 + o.Vis;
     const long double A = (p.TP * 2 + o.Shir) * (p.TP * 2 + o.Vis);
+    r.A = A;
 
     // Two separate tests: with both materials ticked, magnesium wins.
     if (o.engraving) {
@@ -82,11 +86,14 @@ CostResult calculateCost(const CostOrder& o, const PriceList& p, const Tariff& p
             row = &m2;
         if (row) {
             Zena_min = row->min;
-            Zena = bandRate(*row, A);
+            r.band = bandOf(A);
+            Zena = row->band[r.band - 1];
         }
     }
 
     long double Zena_pl = A * Zena;
+    r.plateByArea = Zena_pl;
+    r.plateMinimum = Zena_min > Zena_pl;
     if (Zena_min > Zena_pl) Zena_pl = Zena_min;
     r.plateCost = Zena_pl;
 
@@ -96,6 +103,8 @@ CostResult calculateCost(const CostOrder& o, const PriceList& p, const Tariff& p
         r.Kol_KM = 0;
     } else if (r.Kol_KM != 0) {
         r.counterMatrices = static_cast<long double>(r.Kol_KM) * A * p.Zena_KM;
+        r.counterMatricesByArea = r.counterMatrices;
+        r.counterMatricesMinimum = p.Zena_KM_min > r.counterMatrices;
         if (p.Zena_KM_min > r.counterMatrices) r.counterMatrices = p.Zena_KM_min;
     }
 

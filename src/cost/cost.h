@@ -55,6 +55,16 @@ struct CostResult {
     Tariff tariff;             // pass this as `previous` to the next calculation
     long double plateCost = 0; // area × rate, raised to the minimum charge
 
+    // What the plate cost was made of, for showing the price item by item.
+    long double plateWidth = 0;  // width with the margin on both sides
+    long double plateHeight = 0; // height with the margin on both sides
+    long double A = 0;           // area with the margin, plateWidth × plateHeight
+    int band = 0;                // etching area band 1 to 5; 0 when no etching rate was picked
+    long double plateByArea = 0; // A × rate, before the minimum charge
+    bool plateMinimum = false;   // the minimum charge replaced plateByArea
+    long double counterMatricesByArea = 0; // Kol_KM × A × rate, before their minimum
+    bool counterMatricesMinimum = false;   // their minimum replaced that product
+
     // The additions, each 0 when its option does not apply, in the order they are summed.
     long double counterMatrices = 0;
     long double fileOutput = 0;

@@ -175,6 +175,7 @@ void applyControlLook(QWidget& w, const ui::Control& c) {
     QPalette pal = w.palette();
     const QPalette::ColorRole role = textRole(c.kind());
     setLiveColor(pal, role, toQColor(c.font().color));
+    w.setToolTip(toQString(c.hint())); // the price build-up on the result label
 
     QSize size(c.width(), c.height());
     switch (c.kind()) {

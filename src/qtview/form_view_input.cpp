@@ -5,6 +5,7 @@
 #include "form_view.h"
 
 #include "layer_key.h"
+#include "qt_convert.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -58,6 +59,9 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
         if (form_ && c && c->kind() == Control::Kind::Edit)
             showEditMenu(static_cast<ui::Edit&>(*c), static_cast<QWidget*>(watched),
                          static_cast<QContextMenuEvent*>(event)->globalPos());
+        else if (form_ && c && !c->popupMenu.empty()) // a control's own menu ("Копировать расчет")
+            showPopupMenu(*c, static_cast<QWidget*>(watched),
+                          static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }
     case QEvent::FocusIn:
@@ -148,6 +152,16 @@ void FormView::showEditMenu(ui::Edit& edit, QWidget* widget, const QPoint& globa
         app.host().setClipboardText(edit.text().substr(static_cast<std::size_t>(edit.selStart()),
                                                        static_cast<std::size_t>(edit.selLength())));
     }
+}
+
+// The control's context menu as the layer holds it; the chosen item runs in the layer.
+void FormView::showPopupMenu(ui::Control& control, QWidget* widget, const QPoint& globalPos) {
+    QMenu menu(widget);
+    for (const ui::Control::MenuItem& item : control.popupMenu)
+        menu.addAction(toQString(item.caption));
+    QAction* chosen = menu.exec(globalPos);
+    if (!form_ || !chosen) return;
+    form_->userPopupMenu(control, static_cast<std::size_t>(menu.actions().indexOf(chosen)));
 }
 
 } // namespace kliche::qtview

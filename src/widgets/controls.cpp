@@ -33,6 +33,11 @@ void Control::setAccessibleName(std::u16string name) {
     changed();
 }
 
+void Control::setHint(std::u16string hint) {
+    hint_ = std::move(hint);
+    changed();
+}
+
 void Control::setFont(Font font) {
     font_ = std::move(font);
     changed();

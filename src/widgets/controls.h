@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kliche::ui {
 
@@ -109,8 +110,19 @@ public:
     // True when `other` is this control or lies inside it.
     bool contains(const Control* other) const;
 
+    // The text shown while the mouse rests on the control; empty shows none.
+    const std::u16string& hint() const { return hint_; }
+    void setHint(std::u16string hint);
+
     std::function<void()> onClick;
     std::function<void()> onExit;
+
+    // The control's context menu (a right click), in display order; empty: none.
+    struct MenuItem {
+        std::u16string caption;
+        std::function<void()> onClick;
+    };
+    std::vector<MenuItem> popupMenu;
 
 protected:
     void changed();
@@ -126,6 +138,7 @@ private:
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     std::u16string caption_;
     std::u16string accessibleName_;
+    std::u16string hint_;
     Font font_;
     Color color_ = colors::clBtnFace;
     bool enabled_ = true;

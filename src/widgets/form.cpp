@@ -222,6 +222,10 @@ void Form::userClick(Control& control, int caretPos) {
 void Form::userChar(char16_t ch) {
     app_.dispatch([&] {
         Control* target = focused_;
+        if (!target || target->kind() != Control::Kind::Edit) {
+            if (onKeyPress) onKeyPress(ch);
+            if (ch == 0 || focused_ != target) return;
+        }
         if (!target) return;
         switch (target->kind()) {
         case Control::Kind::Edit:
@@ -287,6 +291,15 @@ void Form::userKey(Key key, bool shift) {
         default:
             break;
         }
+    });
+}
+
+void Form::userPopupMenu(Control& control, std::size_t index) {
+    app_.dispatch([&] {
+        if (!control.visible() || index >= control.popupMenu.size()) return;
+        // A copy: the item's handler may change the menu it was chosen from.
+        const std::function<void()> handler = control.popupMenu[index].onClick;
+        if (handler) handler();
     });
 }
 

@@ -95,6 +95,10 @@ public:
 
     // Runs whenever the window's frame changes between active and inactive.
     std::function<void()> onActivationChange;
+    // Runs for a character typed while no edit field has the focus (a box, a button or
+    // the window itself holds it), before that control sees it; 0 drops the character.
+    // An edit field keeps every character to itself, its clipboard keys included.
+    std::function<void(char16_t&)> onKeyPress;
     const std::optional<FrameText>& frameText() const { return frameText_; }
     void paintFrameText(FrameText text);
 
@@ -123,6 +127,9 @@ public:
     void userChar(char16_t ch);
     void userKey(Key key, bool shift = false);
     void userPaste(const std::u16string& text);
+    // Chooses item `index` of the control's context menu; nothing when the control is
+    // hidden or has no such item.
+    void userPopupMenu(Control& control, std::size_t index);
 
     void setListener(FormListener* listener) { listener_ = listener; }
     void notifyControl(Control& control);

@@ -9,15 +9,18 @@
 //
 // The handlers live in several files: order_window_design.cpp builds the controls,
 // order_window.cpp starts the window, order_window_options.cpp walks the options and resets
-// them, order_window_sizes.cpp filters the size fields, order_window_calc.cpp prices the plate.
+// them, order_window_sizes.cpp filters the size fields, order_window_calc.cpp prices the plate,
+// order_window_quote.cpp shows and copies the quote of the price.
 
 #include "application.h"
 #include "cost.h"
 #include "price_list.h"
+#include "quote.h"
 #include "session.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kliche {
@@ -152,6 +155,12 @@ public:
     // The order as the price reads it: the boxes that are checked (grayed counts as
     // not chosen), the sizes of the last calculation and the two counts.
     CostOrder costOrder() const;
+    // The quote of the shown price (order_window_quote.cpp): its build-up is the result
+    // label's hint, its text is copied by the label's "Копировать расчет" and by Ctrl+C.
+    // Empty while no price is shown.
+    std::optional<PricedOrder> quote;
+    void CopyQuote();
+    void FormKeyPress(char16_t& key);
 
 private:
     void createDesign();
@@ -162,6 +171,8 @@ private:
     // Opens a size field for a new number: enabled, "00,0" selected, focused.
     void offerSizeAgain(ui::Edit& field);
     void sizeFieldExit(ui::Edit& field);
+    void showQuote(const CostOrder& order, const CostResult& result);
+    void clearQuote();
 };
 
 // Starts the calculator: creates the main window (its creation handler reads the

@@ -84,7 +84,8 @@ CostOrder TForm1::costOrder() const {
 }
 
 void TForm1::CalculatePrice() {
-    const CostResult result = calculateCost(costOrder(), prices, Tariff{Zena, Zena_min});
+    const CostOrder order = costOrder();
+    const CostResult result = calculateCost(order, prices, Tariff{Zena, Zena_min});
     Zena = result.tariff.Zena;
     Zena_min = result.tariff.Zena_min;
     Zena_pl = result.Zena_pl;
@@ -102,6 +103,7 @@ void TForm1::CalculatePrice() {
         if (c.kind() == ui::Control::Kind::CheckBox && c.enabled()) c.setEnabled(false);
     }
     Label8->setCaption(resultText(Zena_pl, session.decimalSeparator));
+    showQuote(order, result); // the price item by item, and its copy
     Button1->setEnabled(false);
 }
 

@@ -201,6 +201,7 @@ void TForm1::bindHandlers() {
     Edit2->onKeyPress = [this](char16_t& key) { Edit2KeyPress(key); };
     Button1->onClick = [this] { Button1Click(); };
     Button2->onClick = [this] { Button2Click(); };
+    onKeyPress = [this](char16_t& key) { FormKeyPress(key); };
 }
 
 } // namespace kliche

@@ -234,6 +234,7 @@ void TForm1::Button2Click() {
     Edit2->setEnabled(false);
     Label7->setVisible(false);
     Label8->setVisible(false);
+    clearQuote(); // nothing left to show or copy
     CheckBox1->setEnabled(true);
     Draging = true;
     CheckBox5->setEnabled(false);

@@ -69,6 +69,12 @@ TEST(CostFormula, EtchedMagnesiumWithWorksAndUrgency_Totals3756) {
 
     EXPECT_EQ(r.tariff.Zena, 12);
     EXPECT_EQ(r.tariff.Zena_min, 1500);
+    EXPECT_EQ(r.plateWidth, 11);
+    EXPECT_EQ(r.plateHeight, 16);
+    EXPECT_EQ(r.A, 176);
+    EXPECT_EQ(r.band, 2);
+    EXPECT_EQ(r.plateByArea, 2112);
+    EXPECT_FALSE(r.plateMinimum);
     EXPECT_EQ(r.plateCost, 2112);
     EXPECT_EQ(r.counterMatrices, 0);
     EXPECT_EQ(r.Kol_KM, 0);
@@ -104,7 +110,13 @@ TEST(CostFormula, BrassCongreveBelowBothMinimums_Totals1700) {
 
     const CostResult r = calculateCost(o, p, Tariff{});
 
+    EXPECT_EQ(r.A, 30);
+    EXPECT_EQ(r.band, 0) << "engraving rates have no bands";
+    EXPECT_EQ(r.plateByArea, 600);
+    EXPECT_TRUE(r.plateMinimum);
     EXPECT_EQ(r.plateCost, 900);
+    EXPECT_EQ(r.counterMatricesByArea, 180);
+    EXPECT_TRUE(r.counterMatricesMinimum);
     EXPECT_EQ(r.counterMatrices, 800);
     EXPECT_EQ(r.Kol_KM, 2);
     EXPECT_EQ(r.fileOutput, 0);
@@ -175,6 +187,7 @@ TEST(CostFormula, AreaBandBoundsBelongToTheBandAbove) {
         const CostResult r =
             calculateCost(withArea({.etching = true, .thickness3 = true}, row.area), p, {});
         EXPECT_EQ(r.tariff.Zena, row.rate) << static_cast<double>(row.area);
+        EXPECT_EQ(r.band, static_cast<int>(row.rate) - 30) << static_cast<double>(row.area);
     }
 }
 
@@ -196,6 +209,7 @@ TEST(CostFormula, MinimumChargeRaisesOnlyACheaperPlate) {
         const CostResult r =
             calculateCost(withArea({.brass = true, .engraving = true}, 100), p, {});
         EXPECT_EQ(r.plateCost, row.plate) << static_cast<double>(row.minimum);
+        EXPECT_EQ(r.plateMinimum, row.minimum > 1500) << static_cast<double>(row.minimum);
         EXPECT_EQ(r.Zena_pl, row.plate) << static_cast<double>(row.minimum);
     }
 }

@@ -27,6 +27,7 @@
 
 #include "convert.h"
 #include "cost.h"
+#include "quote.h"
 #include "size_text.h"
 
 #include <algorithm>
@@ -527,6 +528,14 @@ void UserRun::performMain(const Action& a) {
              "Label8 became " + quoted(f_->Label8->caption()) + " without Рассчитать");
     if (f_->Label7->visible() != labelVisible)
         fail("result-labels-together", "Label7 and Label8 differ");
+    // The quote goes with the price: its total is the label's, its build-up the hint.
+    if (f_->quote.has_value() != labelVisible)
+        fail("quote-with-price",
+             labelVisible ? "a price without a quote" : "a quote without a price");
+    else if (labelVisible &&
+             (f_->quote->total != f_->Label8->caption() ||
+              f_->Label8->hint() != buildUpText(*f_->quote) || f_->Label8->popupMenu.size() != 1))
+        fail("quote-with-price", "the hint or menu does not match the shown price");
     if (!f_->Button2->enabled()) fail("reset-always-enabled", "Button2 is disabled");
     if (f_->focused() && !f_->focused()->canFocus())
         fail("focus-on-focusable",
@@ -648,6 +657,8 @@ void UserRun::checkStartState(const char* when) {
     expect(f_->Button2->enabled(), "Button2 disabled");
     expect(!f_->Label7->visible(), "Label7 visible");
     expect(!f_->Label8->visible(), "Label8 visible");
+    expect(!f_->quote && f_->Label8->hint().empty() && f_->Label8->popupMenu.empty(),
+           "a quote left to show or copy");
     expect(!f_->Draging, "Draging set");
     if (!wrong.empty())
         fail("start-state", std::string("not the start state ") + when + ": " + wrong);

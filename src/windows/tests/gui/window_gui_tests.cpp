@@ -5,13 +5,21 @@
 
 #include "counter_matrix_dialog.h"
 #include "error_dialog.h"
+#include "form_view.h"
+#include "order_window.h"
+#include "price_loader.h"
+#include "qt_convert.h"
+#include "qt_host.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -78,6 +86,49 @@ TEST_F(WindowGuiTest, brass_foil_order_from_clicks_and_keys_to_the_price) {
     EXPECT_FALSE(calculate->isEnabled());
     EXPECT_TRUE(qtview::renderFormToPng(
         *f, QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/main_window_result.png")));
+}
+
+TEST_F(WindowGuiTest, price_shows_its_build_up_and_copies_the_quote_until_reset) {
+    click("CheckBox1"); // "Латунь"
+    click("CheckBox6"); // "Тиснение"
+    typeText(QStringLiteral("12.5"));
+    typeText(QStringLiteral("8,0"));
+    clickWidget(widget("Button1"));
+    auto* result = static_cast<QLabel*>(widget("Label8"));
+    ASSERT_TRUE(result->isVisible());
+    ASSERT_TRUE(f->quote.has_value());
+    EXPECT_EQ(result->toolTip(), qtview::toQString(f->Label8->hint()));
+    EXPECT_TRUE(result->toolTip().endsWith(QStringLiteral(u"\nИтого: 5467,5 руб.")))
+        << result->toolTip().toStdString();
+    const QString quote = qtview::toQString(quoteText(*f->quote));
+
+    // The label's own menu.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    later([] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral(u"Копировать расчет"));
+        menu->setActiveAction(menu->actions()[0]);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            result->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(result, &event);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), quote);
+
+    // Ctrl+C anywhere in the window.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, Qt::Key_C,
+                    Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), quote);
+
+    click("Button2"); // "Сброс"
+    EXPECT_TRUE(result->toolTip().isEmpty());
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, Qt::Key_C,
+                    Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
 TEST_F(WindowGuiTest, count_dialog_takes_its_count_from_real_keys) {

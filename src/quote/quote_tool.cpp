@@ -1,0 +1,493 @@
+#include "quote_tool.h"
+
+#include "convert.h"
+#include "counter_matrix_dialog.h"
+#include "error_dialog.h"
+#include "hole_dialog.h"
+#include "order_window.h"
+#include "price_loader.h"
+#include "quote.h"
+#include "user_locale.h"
+
+#include <charconv>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace kliche {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kHelp =
+    R"(Использование: kliche-quote [--prices ФАЙЛ|ПАПКА] [--json]
+         --material brass|magnesium --method engraving|etching
+         --type stamping|blind|congreve [--thickness 7|6.35|5|4|3|2|1.75|1]
+         [--source file|film] --size ШxВ [--bevel] [--milling] [--holes N]
+         [--counter-matrices N] [--deep] [--urgent weekdays|days-off]
+
+Считает цену клише так, как ее покажет окно калькулятора: отмечает в окне
+(без показа на экране) выбранные пункты в том порядке, в каком их может
+отметить пользователь, вводит размер, отвечает на вопросы о количестве
+и нажимает «Рассчитать».
+
+  --prices ФАЙЛ|ПАПКА   книга цен; по умолчанию Price в текущей папке, как у окна
+  --json                вывод для программ: один объект JSON
+  --material            brass — латунь, magnesium — магний
+  --method              engraving — гравировка, etching — травление
+                        (латунь окно всегда гравирует)
+  --type                stamping — тиснение, blind — блинт, congreve — конгрев
+  --thickness           толщина пластины в мм; при травлении обязательна,
+                        при гравировке окно само ставит 7
+  --source              file — файл, film — пленка; при травлении обязателен,
+                        при гравировке окно само выбирает файл
+  --size ШxВ            ширина и высота в см так, как их набирают в полях:
+                        12, 120 или 12,5 (точка вводится как запятая)
+  --counter-matrices N  число контрматриц конгрева, 0–99 (по умолчанию 0)
+  --holes N             сверление N отверстий, 0–99 (только травление)
+  --bevel               резка фасок (только травление)
+  --milling             фрезерование полок по периметру (вместе с --bevel)
+  --deep                глубина травления (гравировки) 1,5–4 мм
+  --urgent              срочный заказ: weekdays — в будние, days-off — в выходные
+                        (только травление)
+
+Вывод: текст расчета, тот же, что копирует окно («Копировать расчет»).
+С --json: {"ticked": [подписи отмеченных пунктов], "width", "height" (тексты
+полей размера), "counterMatrices", "holes" (числа, взятые в расчет), "terms"
+(слагаемые цены: plate, counterMatrices, fileOutput, bevelCutting, deep,
+urgentWeekdays, urgentDaysOff, holes, milling), "total" (итог без округления),
+"text" (текст цены в окне, например "3756 руб."), "buildUp" (строки расчета),
+"quote" (текст расчета)}; при ошибке {"error": "сообщение"}.
+
+Код выхода: 0 — цена посчитана; 1 — окно отклонило размер (сообщение окна)
+или книгу цен не удалось прочитать; 2 — параметр, который окно не примет.
+
+Пример:
+  kliche-quote --material magnesium --method etching --type stamping \
+    --thickness 4 --source file --size 10,0x15,0 --bevel --milling --holes 3 \
+    --urgent weekdays
+)";
+
+// Ends the run with an exit status and a message.
+struct Stop {
+    int status;
+    std::string message;
+};
+
+[[noreturn]] void refuse(const std::string& message) {
+    throw Stop{kQuoteRefused, message};
+}
+
+struct Options {
+    std::optional<std::string> prices;
+    bool json = false;
+    std::string material, method, type;
+    std::optional<std::string> thickness, source, urgent;
+    std::string size, width, height;
+    bool bevel = false, milling = false, deep = false;
+    std::optional<int> holes, counterMatrices;
+};
+
+// A count as the dialogs take it: digits only, 0 to 99.
+int parseCount(const std::string& option, const std::string& value) {
+    int n = -1;
+    const bool digits = !value.empty() && value.size() <= 9 &&
+                        value.find_first_not_of("0123456789") == std::string::npos;
+    if (digits) std::from_chars(value.data(), value.data() + value.size(), n);
+    if (n < 0 || n > 99)
+        refuse(option + " " + value + ": окно принимает число от 0 до 99 (не больше двух цифр)");
+    return n;
+}
+
+void requireOneOf(const std::string& option, const std::string& value,
+                  std::initializer_list<const char*> allowed) {
+    std::string list;
+    for (const char* a : allowed) {
+        if (value == a) return;
+        list += (list.empty() ? "" : ", ") + std::string(a);
+    }
+    refuse(option + " " + value + ": допустимо " + list);
+}
+
+Options parse(const std::vector<std::string>& args) {
+    // Each option and whether it takes a value.
+    static const std::map<std::string, bool> known = {
+        {"--prices", true},   {"--json", false},  {"--material", true},
+        {"--method", true},   {"--type", true},   {"--thickness", true},
+        {"--source", true},   {"--size", true},   {"--bevel", false},
+        {"--milling", false}, {"--holes", true},  {"--counter-matrices", true},
+        {"--deep", false},    {"--urgent", true},
+    };
+    std::map<std::string, std::string> given;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const std::size_t eq = arg.find('=');
+        const std::string name = arg.substr(0, eq);
+        const auto it = known.find(name);
+        if (!arg.starts_with("--") || it == known.end())
+            refuse(arg + ": неизвестный параметр (см. kliche-quote --help)");
+        if (given.count(name)) refuse(name + ": задан дважды");
+        std::string value;
+        if (it->second) {
+            if (eq != std::string::npos)
+                value = arg.substr(eq + 1);
+            else if (i + 1 < args.size())
+                value = args[++i];
+            else
+                refuse(name + ": нужно значение");
+        } else if (eq != std::string::npos) {
+            refuse(name + ": параметр без значения");
+        }
+        given[name] = value;
+    }
+
+    Options o;
+    auto has = [&](const char* name) { return given.count(name) > 0; };
+    for (const char* required : {"--material", "--method", "--type", "--size"})
+        if (!has(required)) refuse(std::string(required) + ": не задан (см. kliche-quote --help)");
+    if (has("--prices")) o.prices = given["--prices"];
+    o.json = has("--json");
+    o.material = given["--material"];
+    requireOneOf("--material", o.material, {"brass", "magnesium"});
+    o.method = given["--method"];
+    requireOneOf("--method", o.method, {"engraving", "etching"});
+    o.type = given["--type"];
+    requireOneOf("--type", o.type, {"stamping", "blind", "congreve"});
+    if (has("--thickness")) {
+        std::string t = given["--thickness"];
+        for (char& c : t)
+            if (c == ',') c = '.';
+        requireOneOf("--thickness", t, {"7", "6.35", "5", "4", "3", "2", "1.75", "1"});
+        o.thickness = t;
+    }
+    if (has("--source")) {
+        o.source = given["--source"];
+        requireOneOf("--source", *o.source, {"file", "film"});
+    }
+    if (has("--urgent")) {
+        o.urgent = given["--urgent"];
+        requireOneOf("--urgent", *o.urgent, {"weekdays", "days-off"});
+    }
+    o.size = given["--size"];
+    const std::size_t x = o.size.find_first_of("xX");
+    o.width = o.size.substr(0, x);
+    o.height = x == std::string::npos ? "" : o.size.substr(x + 1);
+    for (const std::string* side : {&o.width, &o.height})
+        if (side->empty() || side->size() > 4 ||
+            side->find_first_not_of("0123456789.,") != std::string::npos)
+            refuse(
+                "--size " + o.size +
+                ": нужны ширина и высота в см через x, как их набирают в полях: 12, 120 или 12,5");
+    o.bevel = has("--bevel");
+    o.milling = has("--milling");
+    o.deep = has("--deep");
+    if (has("--holes")) o.holes = parseCount("--holes", given["--holes"]);
+    if (has("--counter-matrices"))
+        o.counterMatrices = parseCount("--counter-matrices", given["--counter-matrices"]);
+    return o;
+}
+
+// The user at the window: answers each dialog as it opens, notes every message.
+class QuoteHost : public ui::Host {
+public:
+    void runModal(ui::Form& form) override {
+        if (auto* error = dynamic_cast<TForm5*>(&form)) {
+            rejection = error->Label1->caption();
+            error->userClick(*error->BitBtn1);
+        } else if (!answers.empty()) {
+            auto answer = std::move(answers.front());
+            answers.pop_front();
+            answer(form);
+        } else {
+            unexpected = form.name();
+        }
+        if (form.isModal()) form.close();
+    }
+    void messageBox(const std::u16string& text, const std::u16string&, ui::MessageIcon) override {
+        messages.push_back(text);
+    }
+    std::u16string clipboardText() override { return clipboard; }
+    void setClipboardText(const std::u16string& text) override { clipboard = text; }
+
+    // The next count dialog gets these digits, then a click on "ОК".
+    void answerCount(int count) {
+        answers.push_back([count](ui::Form& form) {
+            auto& dialog = static_cast<CountDialog&>(form);
+            // "ОК" at once leaves the dialog's "00", which stores 0.
+            if (count > 0)
+                for (const char c : std::to_string(count))
+                    dialog.userChar(static_cast<char16_t>(c));
+            dialog.userClick(*dialog.Button1);
+        });
+    }
+
+    std::deque<std::function<void(ui::Form&)>> answers;
+    std::vector<std::u16string> messages;
+    std::optional<std::u16string> rejection; // the error dialog's message
+    std::string unexpected;                  // a dialog nobody expected
+    std::u16string clipboard;
+};
+
+// Works the window one user action at a time and stops at the first thing it refuses.
+class Driver {
+public:
+    Driver(TForm1& f, QuoteHost& host) : f_(f), host_(host) {}
+
+    // Whatever the window reported along the way ends the run.
+    void settle() {
+        if (!host_.messages.empty()) throw Stop{kQuoteRejected, toUtf8(host_.messages.front())};
+        if (!host_.unexpected.empty())
+            throw Stop{kQuoteRejected, "окно открыло неожиданный диалог " + host_.unexpected};
+    }
+
+    // Ticks a box as the user would. A box the window has ticked by itself is left as it
+    // is; one it does not offer now refuses the option, for the reason given.
+    void choose(ui::CheckBox& box, const std::string& option, const std::string& why) {
+        if (box.checked()) return;
+        if (!box.enabled()) refuse(option + ": " + why);
+        f_.userClick(box);
+        settle();
+        if (!box.checked())
+            throw Stop{kQuoteRejected,
+                       option + ": окно не отметило «" + toUtf8(box.caption()) + "»"};
+    }
+
+    // Types a size into the field that has the focus; the field must take it as written.
+    void typeSize(ui::Edit& field, const std::string& text, const std::string& size,
+                  const char* which) {
+        const std::string why = "--size " + size + ": " + which + " «" + text +
+                                "» поле не принимает в таком виде; оно принимает 12, 120 или 12,5";
+        for (const char c : text) {
+            if (f_.focused() != &field) refuse(why);
+            f_.userChar(static_cast<char16_t>(c));
+            settle();
+        }
+        std::string typed = text;
+        for (char& c : typed)
+            if (c == '.') c = ',';
+        if (field.text() != fromUtf8(typed)) refuse(why);
+    }
+
+    void click(ui::Control& control) {
+        f_.userClick(control);
+        settle();
+    }
+
+private:
+    TForm1& f_;
+    QuoteHost& host_;
+};
+
+ui::CheckBox& thicknessBox(TForm1& f, const std::string& t) {
+    static const std::map<std::string, ui::CheckBox* TForm1::*> boxes = {
+        {"7", &TForm1::CheckBox8},     {"6.35", &TForm1::CheckBox20}, {"5", &TForm1::CheckBox21},
+        {"4", &TForm1::CheckBox9},     {"3", &TForm1::CheckBox10},    {"2", &TForm1::CheckBox11},
+        {"1.75", &TForm1::CheckBox22}, {"1", &TForm1::CheckBox23},
+    };
+    return *(f.*boxes.at(t));
+}
+
+std::string jsonString(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
+                out += buf;
+            } else {
+                out.push_back(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+// The shortest text that reads back as the same double.
+std::string jsonNumber(long double value) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value));
+    return std::string(buf, res.ptr);
+}
+
+void writeJson(const PricedOrder& q, std::ostream& out) {
+    const CostResult& r = q.result;
+    out << "{\n  \"ticked\": [";
+    for (std::size_t i = 0; i < q.ticked.size(); ++i)
+        out << (i ? ", " : "") << jsonString(toUtf8(q.ticked[i].caption));
+    out << "],\n  \"width\": " << jsonString(toUtf8(q.widthText))
+        << ",\n  \"height\": " << jsonString(toUtf8(q.heightText))
+        << ",\n  \"counterMatrices\": " << r.Kol_KM << ",\n  \"holes\": " << unsigned{r.Kol_Otv}
+        << ",\n  \"terms\": {\"plate\": " << jsonNumber(r.plateCost)
+        << ", \"counterMatrices\": " << jsonNumber(r.counterMatrices)
+        << ", \"fileOutput\": " << jsonNumber(r.fileOutput)
+        << ", \"bevelCutting\": " << jsonNumber(r.bevelCutting)
+        << ", \"deep\": " << jsonNumber(r.deep)
+        << ", \"urgentWeekdays\": " << jsonNumber(r.urgentWeekdays)
+        << ", \"urgentDaysOff\": " << jsonNumber(r.urgentDaysOff)
+        << ", \"holes\": " << jsonNumber(r.holes) << ", \"milling\": " << jsonNumber(r.milling)
+        << "},\n  \"total\": " << jsonNumber(r.Zena_pl)
+        << ",\n  \"text\": " << jsonString(toUtf8(q.total)) << ",\n  \"buildUp\": [";
+    const std::vector<std::u16string> lines = buildUpLines(q);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        out << (i ? ", " : "") << jsonString(toUtf8(lines[i]));
+    out << "],\n  \"quote\": " << jsonString(toUtf8(quoteText(q))) << "\n}\n";
+}
+
+// One order through the window, as a user at the counter would enter it.
+void quote(const Options& o, std::ostream& out) {
+    QuoteHost host;
+    ui::Application app(u"Kliche", host);
+    Session session(app);
+    session.decimalSeparator = userDecimalSeparator();
+    session.priceLoader = [&o, &session](PriceList& prices, const std::function<void()>& read) {
+        const char16_t sep = session.decimalSeparator;
+        std::error_code ec;
+        if (!o.prices)
+            loadPrices(fs::current_path(), prices, sep, read);
+        else if (fs::is_directory(*o.prices, ec))
+            loadPrices(*o.prices, prices, sep, read);
+        else
+            loadPricesFromFile(*o.prices, prices, sep, read);
+    };
+    TForm1& f = startUp(session);
+    Driver user(f, host);
+    user.settle(); // a workbook that could not be read
+
+    const bool engraving = o.method == "engraving";
+    const std::string method = "--method " + o.method, type = "--type " + o.type;
+
+    user.choose(o.material == "brass" ? *f.CheckBox1 : *f.CheckBox2, "--material " + o.material,
+                "окно не предлагает этот материал");
+    user.choose(engraving ? *f.CheckBox3 : *f.CheckBox4, method,
+                "латунь окно всегда гравирует (--method engraving)");
+    // Under engraving the depth is offered with the plate types and withdrawn by
+    // Congreve, so it is ticked first.
+    if (o.deep && engraving)
+        user.choose(*f.CheckBox17, "--deep", "окно сейчас не предлагает глубину");
+
+    if (o.counterMatrices && o.type != "congreve")
+        refuse("--counter-matrices: число контрматриц окно спрашивает только для --type congreve");
+    ui::CheckBox& plateType = o.type == "congreve" ? *f.CheckBox5
+                              : o.type == "blind"  ? *f.CheckBox7
+                                                   : *f.CheckBox6;
+    if (o.type == "congreve") host.answerCount(o.counterMatrices.value_or(0));
+    user.choose(plateType, type, "окно сейчас не предлагает тип клише");
+
+    if (o.thickness)
+        user.choose(thicknessBox(f, *o.thickness), "--thickness " + *o.thickness,
+                    "при гравировке окно само ставит толщину 7 мм");
+    else if (!engraving)
+        refuse("--thickness: при травлении толщину пластины нужно указать");
+    if (o.source)
+        user.choose(*o.source == "film" ? *f.CheckBox13 : *f.CheckBox12, "--source " + *o.source,
+                    "при гравировке окно само выбирает исходное изображение «Файл»");
+    else if (!engraving)
+        refuse("--source: при травлении исходное изображение нужно указать");
+
+    // The width goes into the field that the option flow has focused; a click into the
+    // height field then offers the works and services of an etched plate.
+    user.typeSize(*f.Edit1, o.width, o.size, "ширину");
+    user.click(*f.Edit2);
+    user.typeSize(*f.Edit2, o.height, o.size, "высоту");
+
+    const std::string etchingOnly = "окно предлагает это только при травлении";
+    if (o.bevel) user.choose(*f.CheckBox14, "--bevel", etchingOnly);
+    if (o.milling) {
+        if (!o.bevel)
+            refuse(
+                "--milling: фрезерование полок окно предлагает только после резки фасок (--bevel)");
+        user.choose(*f.CheckBox15, "--milling", etchingOnly);
+    }
+    if (o.holes) {
+        if (!f.CheckBox16->enabled()) refuse("--holes: сверление отверстий " + etchingOnly);
+        host.answerCount(*o.holes);
+        user.choose(*f.CheckBox16, "--holes", etchingOnly);
+    }
+    if (o.deep && !engraving)
+        user.choose(*f.CheckBox17, "--deep", "окно сейчас не предлагает глубину");
+    if (o.urgent)
+        user.choose(*o.urgent == "weekdays" ? *f.CheckBox18 : *f.CheckBox19,
+                    "--urgent " + *o.urgent, etchingOnly);
+
+    if (!f.Button1->enabled()) throw Stop{kQuoteRejected, "кнопка «Рассчитать» недоступна"};
+    f.userClick(*f.Button1);
+    if (host.rejection) throw Stop{kQuoteRejected, toUtf8(*host.rejection)};
+    user.settle();
+    if (!f.Label8->visible() || !f.quote) throw Stop{kQuoteRejected, "окно не показало цену"};
+
+    if (o.json)
+        writeJson(*f.quote, out);
+    else
+        out << toUtf8(quoteText(*f.quote));
+}
+
+// The window's messages may break lines ("Превышен максимальный\n\r   размер…"); an
+// error line on a terminal keeps them on one.
+std::string oneLine(const std::string& message) {
+    std::string out;
+    bool blank = false;
+    for (const char c : message) {
+        if (c == '\n' || c == '\r' || c == ' ') {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty()) out += ' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+int runQuoteTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") {
+            out << kHelp;
+            return kQuoteOk;
+        }
+    bool json = false;
+    for (const std::string& a : args)
+        json = json || a == "--json";
+    try {
+        quote(parse(args), out);
+        return kQuoteOk;
+    } catch (const Stop& stop) {
+        if (json)
+            out << "{\"error\": " << jsonString(stop.message) << "}\n";
+        else
+            err << "kliche-quote: " << oneLine(stop.message) << "\n";
+        return stop.status;
+    } catch (const std::exception& e) {
+        // Nothing else is expected to escape; report it rather than abort.
+        if (json)
+            out << "{\"error\": " << jsonString(e.what()) << "}\n";
+        else
+            err << "kliche-quote: " << e.what() << "\n";
+        return kQuoteRejected;
+    }
+}
+
+} // namespace kliche

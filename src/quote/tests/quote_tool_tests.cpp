@@ -1,0 +1,503 @@
+// kliche-quote as a script sees it (exit status, output), and checked against the
+// window itself: for random orders and random price workbooks, the tool prints the very
+// quote that the headless window copies for the same clicks.
+
+#include "window_fixture.h"
+
+#include "convert.h"
+#include "price_loader.h"
+#include "quote.h"
+#include "test_files.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <sys/wait.h>
+
+namespace kliche {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string shellQuoted(const std::string& s) {
+    std::string q = "'";
+    for (const char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs kliche-quote in `dir` with a fixed locale ("C.UTF-8": the point is the
+// separator; "ru_RU.UTF-8" from the locales compiled for the tests: the comma).
+ToolRun runQuote(const std::vector<std::string>& args, const fs::path& dir,
+                 const std::string& locale = "C.UTF-8") {
+    const fs::path errFile = dir / "stderr.txt";
+    std::string command = "cd " + shellQuoted(dir.string()) + " && ";
+    if (locale != "C.UTF-8") command += "LOCPATH=" + shellQuoted(KLICHE_TEST_LOCPATH) + " ";
+    command += "LC_ALL=" + locale + " LANG=" + locale + " " + shellQuoted(KLICHE_QUOTE_TOOL);
+    for (const std::string& a : args)
+        command += " " + shellQuoted(a);
+    command += " 2>" + shellQuoted(errFile.string());
+    ToolRun r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buf;
+    while (const std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
+        r.out.append(buf.data(), n);
+    const int raw = pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.err = testfiles::readFile(errFile);
+    return r;
+}
+
+struct CellOf {
+    int row, col; // from 0
+    long double PriceList::*field;
+};
+
+// Where the shop keeps each price, written independently of the reader's own map.
+const CellOf kPriceCells[] = {
+    {2, 1, &PriceList::Zena_L_min},     {2, 2, &PriceList::Zena_M_Gr_min},
+    {10, 1, &PriceList::Zena_M7_min},   {10, 2, &PriceList::Zena_M4_min},
+    {10, 3, &PriceList::Zena_M3_min},   {10, 4, &PriceList::Zena_M2_min},
+    {1, 5, &PriceList::Zena_KM_min},    {3, 1, &PriceList::Zena_L},
+    {3, 2, &PriceList::Zena_M_Gr},      {11, 1, &PriceList::Zena_M7_1},
+    {12, 1, &PriceList::Zena_M7_2},     {13, 1, &PriceList::Zena_M7_3},
+    {14, 1, &PriceList::Zena_M7_4},     {15, 1, &PriceList::Zena_M7_5},
+    {11, 2, &PriceList::Zena_M4_1},     {12, 2, &PriceList::Zena_M4_2},
+    {13, 2, &PriceList::Zena_M4_3},     {14, 2, &PriceList::Zena_M4_4},
+    {15, 2, &PriceList::Zena_M4_5},     {11, 3, &PriceList::Zena_M3_1},
+    {12, 3, &PriceList::Zena_M3_2},     {13, 3, &PriceList::Zena_M3_3},
+    {14, 3, &PriceList::Zena_M3_4},     {15, 3, &PriceList::Zena_M3_5},
+    {11, 4, &PriceList::Zena_M2_1},     {12, 4, &PriceList::Zena_M2_2},
+    {13, 4, &PriceList::Zena_M2_3},     {14, 4, &PriceList::Zena_M2_4},
+    {15, 4, &PriceList::Zena_M2_5},     {2, 5, &PriceList::Zena_KM},
+    {1, 9, &PriceList::Zena_File_A4},   {3, 9, &PriceList::Zena_Faski},
+    {5, 9, &PriceList::Zena_Frezer},    {4, 9, &PriceList::Zena_Otv},
+    {9, 9, &PriceList::Zena_ot_1_5},    {7, 9, &PriceList::Zena_Sr_budni},
+    {8, 9, &PriceList::Zena_Sr_Vihodn}, {18, 0, &PriceList::TP},
+};
+
+// The largest sizes are written as numbers; the reader turns them into the size texts.
+void writeWorkbook(const fs::path& file, const PriceList& p, const std::array<double, 4>& limits) {
+    lxw_workbook* book = workbook_new(file.c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Price");
+    for (const auto& c : kPriceCells)
+        worksheet_write_number(sheet, static_cast<lxw_row_t>(c.row), static_cast<lxw_col_t>(c.col),
+                               static_cast<double>(p.*c.field), nullptr);
+    worksheet_write_number(sheet, 1, 12, limits[0], nullptr); // M2
+    worksheet_write_number(sheet, 2, 12, limits[1], nullptr); // M3
+    worksheet_write_number(sheet, 1, 13, limits[2], nullptr); // N2
+    worksheet_write_number(sheet, 2, 13, limits[3], nullptr); // N3
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+}
+
+// An order in the tool's words, and the same order as clicks and keys in the window.
+struct Order {
+    std::string material = "magnesium", method = "etching", type = "stamping";
+    std::string thickness, source; // empty: not given
+    std::string width, height;
+    bool bevel = false, milling = false, deep = false;
+    int holes = -1, counterMatrices = -1; // -1: not given
+    std::string urgent;
+
+    std::vector<std::string> args() const {
+        std::vector<std::string> a = {"--material", material, "--method", method, "--type", type};
+        if (!thickness.empty()) a.insert(a.end(), {"--thickness", thickness});
+        if (!source.empty()) a.insert(a.end(), {"--source", source});
+        a.insert(a.end(), {"--size", width + "x" + height});
+        if (bevel) a.push_back("--bevel");
+        if (milling) a.push_back("--milling");
+        if (holes >= 0) a.insert(a.end(), {"--holes", std::to_string(holes)});
+        if (counterMatrices >= 0)
+            a.insert(a.end(), {"--counter-matrices", std::to_string(counterMatrices)});
+        if (deep) a.push_back("--deep");
+        if (!urgent.empty()) a.insert(a.end(), {"--urgent", urgent});
+        return a;
+    }
+};
+
+// What the window shows for an order: the copied quote, or the message that rejected it.
+struct WindowOutcome {
+    std::u16string quote;
+    std::u16string label;
+    std::u16string rejection;
+};
+
+class QuoteToolTest : public WindowTest {
+protected:
+    testfiles::TempDir dir;
+    fs::path workbook = dir.path() / "Price.xlsx";
+
+    // Starts the window on `workbook`, read as the tool reads it.
+    void startOnWorkbook(char16_t separator) {
+        session.decimalSeparator = separator;
+        session.priceLoader = [this](PriceList& out, const std::function<void()>& sizeTextsRead) {
+            loadPricesFromFile(workbook, out, session.decimalSeparator, sizeTextsRead);
+        };
+        f = &startUp(session);
+    }
+
+    void typeKeys(const std::string& keys) {
+        for (const char c : keys)
+            f->userChar(static_cast<char16_t>(c));
+    }
+
+    // The order entered by hand: material, method, (deep before the plate type under
+    // engraving), type, thickness, source, width, a click into the height, height, the
+    // works and services, "Рассчитать"; then Ctrl+C.
+    WindowOutcome enter(const Order& o) {
+        WindowOutcome result;
+        host.defaultModal = [&result](ui::Form& form) {
+            auto& dialog = dynamic_cast<TForm5&>(form);
+            result.rejection = dialog.Label1->caption();
+            dialog.userClick(*dialog.BitBtn1);
+        };
+        const bool engraving = o.method == "engraving";
+        clickBox(o.material == "brass" ? 1 : 2);
+        if (o.material == "magnesium") clickBox(engraving ? 3 : 4);
+        if (engraving && o.deep) clickBox(17);
+        if (o.type == "congreve") {
+            answerCount(o.counterMatrices > 0 ? fromUtf8(std::to_string(o.counterMatrices)) : u"");
+            clickBox(5);
+        } else {
+            clickBox(o.type == "blind" ? 7 : 6);
+        }
+        if (!engraving) {
+            const std::map<std::string, int> thickness = {{"7", 8},     {"6.35", 20}, {"5", 21},
+                                                          {"4", 9},     {"3", 10},    {"2", 11},
+                                                          {"1.75", 22}, {"1", 23}};
+            clickBox(thickness.at(o.thickness));
+            clickBox(o.source == "film" ? 13 : 12);
+        }
+        typeKeys(o.width);
+        click(*f->Edit2);
+        typeKeys(o.height);
+        if (o.bevel) clickBox(14);
+        if (o.milling) clickBox(15);
+        if (o.holes >= 0) {
+            answerCount(o.holes > 0 ? fromUtf8(std::to_string(o.holes)) : u"");
+            clickBox(16);
+        }
+        if (!engraving && o.deep) clickBox(17);
+        if (!o.urgent.empty()) clickBox(o.urgent == "weekdays" ? 18 : 19);
+        click(*f->Button1);
+        if (f->Label8->visible()) {
+            result.label = f->Label8->caption();
+            host.clipboard.clear();
+            f->userChar(0x03);
+            result.quote = host.clipboard;
+        }
+        host.defaultModal = nullptr;
+        return result;
+    }
+};
+
+// The first line carries the date, which the tool and the window each take when they price.
+std::string withoutDate(const std::string& quote) {
+    return quote.substr(std::min(quote.size(), quote.find('\n')));
+}
+
+Order etchedFoil() { // 3756 руб. with the test prices
+    Order o;
+    o.thickness = "4";
+    o.source = "file";
+    o.width = "10,0";
+    o.height = "15.0";
+    o.bevel = o.milling = true;
+    o.holes = 3;
+    o.urgent = "weekdays";
+    return o;
+}
+
+Order brassCongreve() { // 1700 руб. with the test prices
+    Order o;
+    o.material = "brass";
+    o.method = "engraving";
+    o.type = "congreve";
+    o.counterMatrices = 2;
+    o.width = "5";
+    o.height = "4";
+    return o;
+}
+
+TEST_F(QuoteToolTest, etched_foil_and_brass_congreve_print_the_windows_quote_and_their_terms) {
+    writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
+    startOnWorkbook(u',');
+    const WindowOutcome window = enter(etchedFoil());
+    ASSERT_EQ(window.label, u"3756 руб.");
+
+    const ToolRun plain = runQuote(etchedFoil().args(), dir.path(), "ru_RU.UTF-8");
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    EXPECT_EQ(withoutDate(plain.out), withoutDate(toUtf8(window.quote)));
+    EXPECT_NE(plain.out.find("\nИтого: 3756 руб.\n"), std::string::npos) << plain.out;
+
+    std::vector<std::string> args = etchedFoil().args();
+    args.insert(args.end(), {"--json", "--prices", workbook.string()});
+    const ToolRun json = runQuote(args, fs::path("/"));
+    EXPECT_EQ(json.status, 0) << json.err;
+    for (const char* key : {
+             R"("ticked": ["Магний", "Травление", "Тиснение", "4 мм", "Файл", "Резка фасок", )"
+             R"("Фрезерование полок по периметру", "Сверление отверстий", )"
+             R"("Срочный заказ менее чем за одну рабочую смену в будние дни"])",
+             R"("width": "10,0")",
+             R"("height": "15,0")",
+             R"("counterMatrices": 0)",
+             R"("holes": 3)",
+             R"("terms": {"plate": 2112, "counterMatrices": 0, "fileOutput": 150, )"
+             R"("bevelCutting": 270, "deep": 0, "urgentWeekdays": 1056, "urgentDaysOff": 0, )"
+             R"("holes": 60, "milling": 108})",
+             R"("total": 3756)",
+             R"("text": "3756 руб.")",
+         })
+        EXPECT_NE(json.out.find(key), std::string::npos) << key << "\n" << json.out;
+
+    const ToolRun congreve = runQuote(brassCongreve().args(), dir.path());
+    EXPECT_EQ(congreve.status, 0) << congreve.err;
+    EXPECT_NE(congreve.out.find("Количество контрматриц: 2\n"), std::string::npos);
+    EXPECT_NE(congreve.out.find("\nИтого: 1700 руб.\n"), std::string::npos) << congreve.out;
+    args = brassCongreve().args();
+    args.push_back("--json");
+    const ToolRun congreveJson = runQuote(args, dir.path());
+    EXPECT_NE(congreveJson.out.find(R"("terms": {"plate": 900, "counterMatrices": 800, )"),
+              std::string::npos)
+        << congreveJson.out;
+    EXPECT_NE(congreveJson.out.find(R"("counterMatrices": 2)"), std::string::npos);
+    EXPECT_NE(congreveJson.out.find(R"("text": "1700 руб.")"), std::string::npos);
+}
+
+TEST_F(QuoteToolTest, options_the_window_would_not_take_are_refused_by_name) {
+    writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
+    const std::vector<std::string> brass = {"--material", "brass",    "--method", "engraving",
+                                            "--type",     "stamping", "--size",   "5x4"};
+    const std::vector<std::string> etched = {"--material", "magnesium", "--method",    "etching",
+                                             "--type",     "blind",     "--thickness", "3",
+                                             "--source",   "film",      "--size",      "5x4"};
+    struct Row {
+        std::vector<std::string> base, extra;
+        std::string message;
+    };
+    const Row rows[] = {
+        {brass, {"--method", "etching"}, "--method: задан дважды"},
+        {{"--material", "brass", "--method", "etching", "--type", "stamping", "--size", "5x4"},
+         {},
+         "--method etching: латунь окно всегда гравирует (--method engraving)"},
+        {brass,
+         {"--thickness", "4"},
+         "--thickness 4: при гравировке окно само ставит толщину 7 мм"},
+        {brass, {"--source", "film"}, "--source film: при гравировке окно само выбирает"},
+        {brass, {"--bevel"}, "--bevel: окно предлагает это только при травлении"},
+        {brass,
+         {"--holes", "2"},
+         "--holes: сверление отверстий окно предлагает это только при травлении"},
+        {brass,
+         {"--urgent", "weekdays"},
+         "--urgent weekdays: окно предлагает это только при травлении"},
+        {brass,
+         {"--counter-matrices", "2"},
+         "--counter-matrices: число контрматриц окно спрашивает только для --type congreve"},
+        {etched,
+         {"--milling"},
+         "--milling: фрезерование полок окно предлагает только после резки фасок"},
+        {etched, {"--holes", "100"}, "--holes 100: окно принимает число от 0 до 99"},
+        {etched, {"--urgent", "sunday"}, "--urgent sunday: допустимо weekdays, days-off"},
+        {etched, {"--colour", "red"}, "--colour: неизвестный параметр"},
+        {{"--material", "magnesium", "--method", "etching", "--type", "blind", "--size", "5x4"},
+         {},
+         "--thickness: при травлении толщину пластины нужно указать"},
+        {{"--material", "brass", "--method", "engraving", "--type", "stamping", "--size", "1234x4"},
+         {},
+         "--size 1234x4: ширину «1234» поле не принимает в таком виде"},
+        {{"--material", "brass", "--method", "engraving", "--type", "stamping", "--size", "5x,5"},
+         {},
+         "--size 5x,5: высоту «,5» поле не принимает в таком виде"},
+        {{"--material", "brass", "--method", "engraving", "--type", "stamping"},
+         {},
+         "--size: не задан"},
+    };
+    for (const Row& r : rows) {
+        std::vector<std::string> args = r.base;
+        args.insert(args.end(), r.extra.begin(), r.extra.end());
+        const ToolRun run = runQuote(args, dir.path());
+        SCOPED_TRACE(run.err);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("kliche-quote: " + r.message, 0), 0u);
+    }
+    std::vector<std::string> args = brass;
+    args.insert(args.end(), {"--bevel", "--json"});
+    const ToolRun json = runQuote(args, dir.path());
+    EXPECT_EQ(json.status, 2);
+    EXPECT_EQ(json.out, "{\"error\": \"--bevel: окно предлагает это только при травлении\"}\n");
+}
+
+TEST_F(QuoteToolTest, sizes_the_window_rejects_give_its_message_and_status_1) {
+    writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
+    const std::string tooLarge = "Превышен максимальный\\n\\r          размер клише!!!";
+    struct Row {
+        std::string method, size, message;
+    };
+    const Row rows[] = {
+        {"engraving", "0x4", "Ноль - не размер клише!!!"},
+        {"engraving", "5x0,0", "Ноль - не размер клише!!!"},
+        {"engraving", "35x35", tooLarge},
+        {"etching", "45x45", tooLarge},
+        {"etching", "60,1x10", tooLarge},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.method + " " + r.size);
+        std::vector<std::string> args = {"--json", "--material", "magnesium", "--method", r.method,
+                                         "--type", "stamping",   "--size",    r.size};
+        if (r.method == "etching")
+            args.insert(args.end(), {"--thickness", "7", "--source", "file"});
+        const ToolRun run = runQuote(args, dir.path());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "{\"error\": \"" + r.message + "\"}\n");
+    }
+    // The plain error keeps the window's message on one line.
+    const ToolRun plain = runQuote(
+        {"--material", "brass", "--method", "engraving", "--type", "blind", "--size", "45x10"},
+        dir.path());
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.err, "kliche-quote: Превышен максимальный размер клише!!!\n");
+
+    // The same order that the window accepts at 40 × 60 under etching.
+    const ToolRun fits =
+        runQuote({"--material", "magnesium", "--method", "etching", "--type", "stamping",
+                  "--thickness", "7", "--source", "file", "--size", "60x40"},
+                 dir.path());
+    EXPECT_EQ(fits.status, 0) << fits.err;
+}
+
+TEST_F(QuoteToolTest, an_unreadable_workbook_gives_its_loading_report_and_status_1) {
+    const std::vector<std::string> order = {"--material", "brass",    "--method", "engraving",
+                                            "--type",     "stamping", "--size",   "5x4"};
+    const ToolRun missing = runQuote(order, dir.path());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("Price"), std::string::npos) << missing.err;
+    EXPECT_EQ(missing.out, "");
+
+    testfiles::writeFile(dir.path() / "broken.xlsx", "not a workbook");
+    std::vector<std::string> args = order;
+    args.insert(args.end(), {"--prices", (dir.path() / "broken.xlsx").string(), "--json"});
+    const ToolRun broken = runQuote(args, dir.path());
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.out.rfind("{\"error\": \"", 0), 0u) << broken.out;
+}
+
+// Random orders on random price workbooks: the tool's quote (or its rejection) is the
+// window's, for the same clicks.
+TEST_F(QuoteToolTest, random_orders_on_random_workbooks_quote_what_the_window_shows) {
+    std::mt19937 rng(20261216);
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    auto chance = [&pick](int percent) { return pick(100) < percent; };
+    auto randomSize = [&] {
+        const std::string digits = "0123456789";
+        auto d = [&] { return std::string(1, digits[static_cast<std::size_t>(pick(10))]); };
+        auto nz = [&] { return std::string(1, digits[static_cast<std::size_t>(1 + pick(9))]); };
+        switch (pick(7)) {
+        case 0:
+            return nz();
+        case 1:
+            return nz() + d();
+        case 2:
+            return nz() + d() + d();
+        case 3:
+            return nz() + "," + d();
+        case 4:
+            return nz() + d() + (chance(50) ? "," : ".") + d();
+        case 5:
+            return nz() + d() + ",";
+        default:
+            return std::string(chance(50) ? "0" : "0,0");
+        }
+    };
+    const int runs = 60;
+    int priced = 0, rejected = 0;
+    for (int run = 0; run < runs; ++run) {
+        PriceList p;
+        // Kopecks, and factors with several decimals, so that the shown figures round.
+        for (const auto& c : kPriceCells)
+            p.*c.field = pick(300000) / 100.0L;
+        p.Zena_ot_1_5 = pick(15000) / 10000.0L;
+        p.Zena_Sr_budni = pick(15000) / 10000.0L;
+        p.Zena_Sr_Vihodn = pick(15000) / 10000.0L;
+        p.TP = pick(5) * 0.25L;
+        const std::array<double, 4> limits = {10.0 + pick(90), 10.0 + pick(200), 10.0 + pick(90),
+                                              10.0 + pick(200)};
+        writeWorkbook(workbook, p, limits);
+
+        Order o;
+        o.material = chance(40) ? "brass" : "magnesium";
+        o.method = o.material == "brass" || chance(40) ? "engraving" : "etching";
+        o.type = std::array<const char*, 3>{"stamping", "blind", "congreve"}[pick(3)];
+        if (o.type == "congreve" && chance(80)) o.counterMatrices = pick(100);
+        o.deep = chance(40);
+        if (o.method == "etching") {
+            o.thickness =
+                std::array<const char*, 8>{"7", "6.35", "5", "4", "3", "2", "1.75", "1"}[pick(8)];
+            o.source = chance(50) ? "file" : "film";
+            o.bevel = chance(50);
+            o.milling = o.bevel && chance(50);
+            if (chance(40)) o.holes = pick(100);
+            o.urgent = std::array<const char*, 3>{"", "weekdays", "days-off"}[pick(3)];
+        } else {
+            if (chance(30)) o.thickness = "7";
+            if (chance(30)) o.source = "file";
+        }
+        o.width = randomSize();
+        o.height = randomSize();
+        const bool comma = chance(50);
+
+        std::vector<std::string> args = o.args();
+        args.insert(args.end(), {"--prices", workbook.string()});
+        const ToolRun tool = runQuote(args, dir.path(), comma ? "ru_RU.UTF-8" : "C.UTF-8");
+
+        ui::Application windowApp(u"Kliche", host);
+        Session windowSession(windowApp);
+        windowSession.decimalSeparator = comma ? u',' : u'.';
+        windowSession.priceLoader = [&](PriceList& out, const std::function<void()>& read) {
+            loadPricesFromFile(workbook, out, windowSession.decimalSeparator, read);
+        };
+        f = &startUp(windowSession);
+        const WindowOutcome window = enter(o);
+
+        std::string trace;
+        for (const std::string& a : args)
+            trace += a + " ";
+        SCOPED_TRACE(trace + (comma ? "(comma)" : "(point)") + "\n" + tool.err);
+        if (!window.rejection.empty()) {
+            ++rejected;
+            EXPECT_EQ(tool.status, 1);
+            EXPECT_EQ(tool.out, "");
+            std::string oneLine;
+            for (const char c : toUtf8(window.rejection))
+                if (c != '\n' && c != '\r' &&
+                    !(c == ' ' && !oneLine.empty() && oneLine.back() == ' '))
+                    oneLine += c;
+            EXPECT_EQ(tool.err, "kliche-quote: " + oneLine + "\n");
+        } else {
+            ++priced;
+            ASSERT_FALSE(window.quote.empty()) << "the window priced the order";
+            EXPECT_EQ(tool.status, 0);
+            EXPECT_EQ(withoutDate(tool.out), withoutDate(toUtf8(window.quote)));
+            EXPECT_NE(tool.out.find("\nИтого: " + toUtf8(window.label) + "\n"), std::string::npos);
+        }
+        f = nullptr;
+    }
+    // Both outcomes must have been compared, or the test proves little.
+    EXPECT_GT(priced, runs / 4);
+    EXPECT_GT(rejected, 0);
+}
+
+} // namespace
+} // namespace kliche
