@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Checks the Debian package that scripts/package.sh built, the way Debian checks its own:
-# lintian (no error or warning; a tag that had to be overridden would go, with the
-# reason, into a lintian overrides file installed by data/CMakeLists.txt), desktop-file-validate on the desktop entry, appstreamcli on
-# the AppStream metadata and man --warnings on each manual page, all as unpacked from
-# the .deb (dpkg-deb -x). Then the unpacked programs run: kliche-prices --json on the
-# unpacked sample workbook, and kliche on the offscreen platform with that workbook as
-# its argument, with the window probe of the tests preloaded (src/app/tests/
-# window_probe.cpp), which reports what the main window shows and ends the run.
+# lintian (no error, no warning: a tag that had to be overridden would go, with the
+# reason, into a lintian overrides file installed by data/CMakeLists.txt),
+# desktop-file-validate on the desktop entry, appstreamcli on the AppStream metadata and
+# man --warnings on each manual page, all as unpacked from the .deb (dpkg-deb -x).
+# Then the unpacked programs run: kliche-prices --json on the unpacked sample workbook,
+# and kliche on the offscreen platform with that workbook as its argument, with the
+# window probe of the tests preloaded (src/app/tests/window_probe.cpp), which reports
+# what the main window shows and ends the run.
 #   scripts/check-package.sh [DEB]        default: the .deb in build/package/
 #   KLICHE_BUILD_DIR=/path                build tree for the probe (default: build/release)
 set -euo pipefail
