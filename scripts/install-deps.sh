@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libxlsxwriter-dev python3-openpyxl
   xvfb xauth valgrind locales
+  dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(hyperfine time)

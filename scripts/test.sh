@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Kliche and runs every test twice: in the
 # optimised build and in the address/undefined-behaviour sanitizer build; then
-# checks start-up and shutdown under valgrind and fuzzes the price workbook
-# reader for a bounded time.
+# checks start-up and shutdown under valgrind, builds and checks the Debian
+# package (scripts/package.sh, scripts/check-package.sh) and fuzzes the price
+# workbook reader for a bounded time.
 #   KLICHE_TEST_PRESETS="release"  run only some of the builds (default: release asan)
 #   KLICHE_FUZZ_SECONDS=0          skip the fuzzing (default: 60 seconds)
 #   KLICHE_RANDOM_ACTIONS=N        actions of the random-user test (default: 1000000)
@@ -27,6 +28,13 @@ done
 if [ -d build/release ]; then
   echo "=== start-up and shutdown under valgrind ==="
   KLICHE_BUILD_DIR="$PWD/build/release" scripts/valgrind-startup.sh
+fi
+echo "=== the Debian package ==="
+scripts/package.sh
+if [ -d build/release ]; then
+  KLICHE_BUILD_DIR="$PWD/build/release" scripts/check-package.sh
+else
+  scripts/check-package.sh
 fi
 fuzz_seconds="${KLICHE_FUZZ_SECONDS:-60}"
 if [ "$fuzz_seconds" -gt 0 ]; then

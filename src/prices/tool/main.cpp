@@ -3,12 +3,14 @@
 // decimal separator as the window, so its output is what the window would get.
 //
 //   kliche-prices [--json] [FILE]
+//   kliche-prices --version
 //
 // FILE defaults to the Price workbook of the current directory; a directory means the
 // Price workbook in it. Exit status: 0 all cells read, 1 the reading stopped at a
 // cell, 2 the workbook could not be used at all, 64 wrong arguments.
 
 #include <convert.h>
+#include <kliche_config.h>
 #include <price_loader.h>
 #include <user_locale.h>
 
@@ -76,6 +78,9 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--json") {
             json = true;
+        } else if (arg == "--version") {
+            std::cout << "kliche-prices " << kliche::version << "\n";
+            return 0;
         } else if (arg == "-h" || arg == "--help") {
             std::cout
                 << "Использование: kliche-prices [--json] [ФАЙЛ]\n"
@@ -83,7 +88,8 @@ int main(int argc, char** argv) {
                    "ФАЙЛ по умолчанию — книга Price в текущей папке (или Price.xlsx, Price.xlsm, "
                    "Price.ods);\n"
                    "папка означает книгу Price в ней. Код выхода: 0 — прочитано всё, 1 — чтение\n"
-                   "остановилось на ячейке, 2 — книгу не удалось прочитать.\n";
+                   "остановилось на ячейке, 2 — книгу не удалось прочитать.\n"
+                   "--version печатает версию программы.\n";
             return 0;
         } else if (!fileArg && !arg.starts_with('-')) {
             fileArg = arg;

@@ -1,0 +1,112 @@
+// The command line of kliche, read without starting the program.
+
+#include "arguments.h"
+
+#include "kliche_config.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using kliche::app::Arguments;
+using kliche::app::parseArguments;
+using Command = Arguments::Command;
+
+class ArgumentsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("kliche-args-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_ / "shop");
+        std::ofstream(dir_ / "prices 2026.xlsx") << "x";
+        std::ofstream(dir_ / "-dash.xlsx") << "x";
+        ::mkfifo((dir_ / "pipe").c_str(), 0600);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string at(const std::string& name) const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+};
+
+TEST_F(ArgumentsTest, NoArgumentReadsTheCurrentFolder) {
+    const Arguments a = parseArguments({});
+    EXPECT_EQ(a.command, Command::Run);
+    EXPECT_FALSE(a.workbookFile);
+    EXPECT_FALSE(a.workbookFolder);
+}
+
+TEST_F(ArgumentsTest, AFileIsTheWorkbookAndAFolderHoldsIt) {
+    const Arguments file = parseArguments({at("prices 2026.xlsx")});
+    EXPECT_EQ(file.command, Command::Run);
+    EXPECT_EQ(file.workbookFile, fs::path(at("prices 2026.xlsx")));
+    EXPECT_FALSE(file.workbookFolder);
+
+    const Arguments folder = parseArguments({at("shop")});
+    EXPECT_EQ(folder.command, Command::Run);
+    EXPECT_EQ(folder.workbookFolder, fs::path(at("shop")));
+    EXPECT_FALSE(folder.workbookFile);
+}
+
+TEST_F(ArgumentsTest, QtOptionsPassAndDoubleDashEndsTheOptions) {
+    const Arguments a = parseArguments({"-platform", "offscreen", "--style", "Fusion", "-reverse",
+                                        "-stylesheet=a.qss", at("shop")});
+    EXPECT_EQ(a.command, Command::Run) << a.error;
+    EXPECT_EQ(a.workbookFolder, fs::path(at("shop")));
+
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir_);
+    const Arguments dashed = parseArguments({"--", "-dash.xlsx"});
+    fs::current_path(cwd);
+    EXPECT_EQ(dashed.command, Command::Run) << dashed.error;
+    EXPECT_EQ(dashed.workbookFile, fs::path("-dash.xlsx"));
+}
+
+TEST_F(ArgumentsTest, HelpAndVersionWinOverTheRest) {
+    EXPECT_EQ(parseArguments({"--help"}).command, Command::Help);
+    EXPECT_EQ(parseArguments({at("shop"), "-h"}).command, Command::Help);
+    EXPECT_EQ(parseArguments({"--version"}).command, Command::Version);
+    EXPECT_EQ(kliche::app::versionText(), std::string("kliche ") + kliche::version + "\n");
+    EXPECT_NE(kliche::app::helpText().find("kliche [ФАЙЛ | ПАПКА]"), std::string::npos);
+}
+
+TEST_F(ArgumentsTest, WrongCommandLinesFailWithAMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{at("prices 2026.xlsx"), at("shop")},
+         64,
+         "kliche: укажите одну книгу цен или одну папку, а не две: " + at("prices 2026.xlsx") +
+             " и " + at("shop") + "\nСправка: kliche --help\n"},
+        {{"--open", at("shop")},
+         64,
+         "kliche: неизвестный параметр --open\nСправка: kliche --help\n"},
+        {{"-x"}, 64, "kliche: неизвестный параметр -x\nСправка: kliche --help\n"},
+        {{at("shop"), "-platform"},
+         64,
+         "kliche: после параметра -platform нужно значение\nСправка: kliche --help\n"},
+        {{at("Price")}, 66, "kliche: нет такого файла или папки: " + at("Price") + "\n"},
+        {{""}, 66, "kliche: нет такого файла или папки: \n"},
+        {{at("pipe")}, 66, "kliche: " + at("pipe") + " — не файл и не папка\n"},
+    };
+    for (const Case& c : cases) {
+        const Arguments a = parseArguments(c.args);
+        EXPECT_EQ(a.command, Command::Fail) << c.message;
+        EXPECT_EQ(a.exitStatus, c.status) << c.message;
+        EXPECT_EQ(a.error, c.message);
+        EXPECT_FALSE(a.workbookFile);
+        EXPECT_FALSE(a.workbookFolder);
+    }
+}
+
+} // namespace

@@ -1,0 +1,166 @@
+// The real program started the way a shop starts it: with a workbook file, with a
+// folder, or with nothing from a folder, and with wrong command lines. A probe
+// preloaded into the process (window_probe.cpp) prints what the first window shows
+// and ends the run, so these run on the offscreen platform without a display.
+
+#include "kliche_config.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kSampleLabel5 = "label Label5: Максимальный размер для гравировки - 30x40 см";
+
+struct ProgramRun {
+    int status = -1;
+    std::string out; // the probe's report
+    std::string err;
+};
+
+std::string shellQuoted(const std::string& s) {
+    return "'" + s + "'";
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("kliche-run-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_ / "empty");
+        dir_ = fs::canonical(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Starts kliche in `cwd`; with `display` false there is no display of any kind, so
+    // the run must end before Qt starts.
+    ProgramRun run(const fs::path& cwd, const std::string& arguments, bool display = true) const {
+        const fs::path err = dir_ / "stderr.txt";
+        std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
+        // The probe comes before the sanitizer run-time in a sanitizer build.
+        asan += ":verify_asan_link_order=0";
+        const std::string environment =
+            display ? "QT_QPA_PLATFORM=offscreen LD_PRELOAD=" + shellQuoted(KLICHE_WINDOW_PROBE)
+                    : "";
+        const std::string command = "cd " + shellQuoted(cwd.string()) +
+                                    " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                                    "LC_ALL=C.UTF-8 ASAN_OPTIONS=" + shellQuoted(asan) + " " +
+                                    environment + " timeout -k 5 60 " +
+                                    shellQuoted(KLICHE_PROGRAM) + " " + arguments + " 2>" +
+                                    shellQuoted(err.string());
+        ProgramRun r;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return r;
+        std::array<char, 4096> buf;
+        while (const std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
+            r.out.append(buf.data(), n);
+        const int raw = pclose(pipe);
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::ostringstream e;
+        e << std::ifstream(err).rdbuf();
+        r.err = e.str();
+        return r;
+    }
+
+    void copySample(const fs::path& to) const {
+        fs::create_directories(to.parent_path());
+        fs::copy_file(KLICHE_SAMPLE_PRICE, to);
+    }
+
+    fs::path dir_;
+};
+
+bool has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST_F(ProgramTest, ReadsTheWorkbookFileFolderOrCurrentFolder) {
+    copySample(dir_ / "orders" / "prices 2026.xlsx");
+    copySample(dir_ / "shop" / "Price.xlsx");
+    copySample(dir_ / "here" / "Price");
+    struct Case {
+        const char* what;
+        fs::path cwd;
+        std::string arguments;
+    };
+    for (const Case& c : {
+             Case{"a file", dir_ / "empty",
+                  shellQuoted((dir_ / "orders" / "prices 2026.xlsx").string())},
+             Case{"a relative file", dir_ / "orders", shellQuoted("prices 2026.xlsx")},
+             Case{"a folder", dir_ / "empty", shellQuoted((dir_ / "shop").string())},
+             Case{"no argument", dir_ / "here", ""},
+             Case{"a Qt option and a file", dir_ / "empty",
+                  "-style Fusion " + shellQuoted((dir_ / "orders" / "prices 2026.xlsx").string())},
+         }) {
+        const ProgramRun r = run(c.cwd, c.arguments);
+        EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out << r.err;
+        // The main window, with the title and icon it always has, and the sample's prices.
+        EXPECT_TRUE(has(r.out, "window Form1 \"Расчет стоимости клише\" icon 48 128 256\n"))
+            << c.what << "\n"
+            << r.out;
+        EXPECT_TRUE(has(r.out, kSampleLabel5 + "\n")) << c.what << "\n" << r.out;
+    }
+}
+
+TEST_F(ProgramTest, WithoutAWorkbookTheReportSaysWhereItLooked) {
+    fs::create_directories(dir_ / "shop");
+    for (const auto& [cwd, arguments, looked] : {
+             std::tuple{dir_ / "empty", std::string(), dir_ / "empty"},
+             std::tuple{dir_ / "empty", shellQuoted((dir_ / "shop").string()), dir_ / "shop"},
+         }) {
+        const ProgramRun r = run(cwd, arguments);
+        EXPECT_EQ(r.status, 3) << r.out << r.err; // the probe ends the run at the report
+        EXPECT_TRUE(has(r.out, "icon 48 128 256\nmessage: Книга цен " +
+                                   (looked / "Price").string() +
+                                   " не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods "
+                                   "в той же папке)."))
+            << r.out;
+    }
+}
+
+TEST_F(ProgramTest, WrongCommandLinesEndBeforeAnyWindow) {
+    copySample(dir_ / "orders" / "a.xlsx");
+    copySample(dir_ / "orders" / "b.xlsx");
+    struct Case {
+        std::string arguments;
+        int status;
+        std::string message;
+    };
+    for (const Case& c : {
+             Case{"a.xlsx b.xlsx", 64,
+                  "kliche: укажите одну книгу цен или одну папку, а не две: a.xlsx и b.xlsx\n"},
+             Case{"--print a.xlsx", 64, "kliche: неизвестный параметр --print\n"},
+             Case{"c.xlsx", 66, "kliche: нет такого файла или папки: c.xlsx\n"},
+         }) {
+        for (const bool display : {true, false}) {
+            const ProgramRun r = run(dir_ / "orders", c.arguments, display);
+            EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.err;
+            EXPECT_TRUE(r.err.starts_with(c.message)) << r.err;
+            EXPECT_EQ(r.out, "") << c.arguments; // no window was shown
+        }
+    }
+}
+
+TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay) {
+    const ProgramRun help = run(dir_ / "empty", "--help", false);
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_TRUE(help.out.starts_with("Использование: kliche [ФАЙЛ | ПАПКА]\n")) << help.out;
+    const ProgramRun version = run(dir_ / "empty", "--version", false);
+    EXPECT_EQ(version.status, 0) << version.err;
+    EXPECT_EQ(version.out, std::string("kliche ") + kliche::version + "\n");
+}
+
+} // namespace
