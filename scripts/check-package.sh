@@ -71,6 +71,7 @@ echo "--- one version everywhere"
 version="$(dpkg-deb -f "$deb" Version)"
 changelog_version="$(zcat "$usr/share/doc/kliche/changelog.gz" | sed -n '1s/^kliche (\([^)]*\)).*/\1/p')"
 for shown in "$("$usr/bin/kliche" --version)" "$("$usr/bin/kliche-prices" --version)" \
+             "$("$usr/bin/kliche-quote" --version)" \
              "kliche ($changelog_version)"; do
   case "$shown" in
     *" $version" | *"($version)") ok "$shown" ;;

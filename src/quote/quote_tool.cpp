@@ -4,6 +4,7 @@
 #include "counter_matrix_dialog.h"
 #include "error_dialog.h"
 #include "hole_dialog.h"
+#include "kliche_config.h"
 #include "order_window.h"
 #include "price_loader.h"
 #include "quote.h"
@@ -38,6 +39,7 @@ const char* const kHelp =
 
   --prices ФАЙЛ|ПАПКА   книга цен; по умолчанию Price в текущей папке, как у окна
   --json                вывод для программ: один объект JSON
+  --version             версия программы
   --material            brass — латунь, magnesium — магний
   --method              engraving — гравировка, etching — травление
                         (латунь окно всегда гравирует)
@@ -466,6 +468,9 @@ int runQuoteTool(const std::vector<std::string>& args, std::ostream& out, std::o
     for (const std::string& a : args)
         if (a == "--help" || a == "-h") {
             out << kHelp;
+            return kQuoteOk;
+        } else if (a == "--version") {
+            out << "kliche-quote " << version << "\n";
             return kQuoteOk;
         }
     bool json = false;
