@@ -35,7 +35,7 @@ const std::filesystem::path samplePath{KLICHE_SAMPLE_PRICE};
 const PriceList& samplePrices() {
     static const PriceList prices = [] {
         PriceList p;
-        loadPricesFromFile(samplePath, p, u',', [] {});
+        loadPrices(samplePath, p, u',', {});
         return p;
     }();
     return prices;
@@ -44,17 +44,14 @@ const PriceList& samplePrices() {
 // Hands over prices already read, in the loader's order (size texts, callback, the rest).
 PriceLoader preloaded() {
     return [](PriceList& out, const std::function<void()>& sizeTextsRead) {
-        const PriceList& p = samplePrices();
-        out.SS = p.SS, out.SSS = p.SSS, out.zz = p.zz, out.zzz = p.zzz;
-        sizeTextsRead();
-        out = p;
+        handOverPrices(samplePrices(), out, sizeTextsRead);
     };
 }
 
 // Reads the sample workbook during start-up, as the program does with its Price file.
 PriceLoader fromSample() {
     return [](PriceList& out, const std::function<void()>& sizeTextsRead) {
-        loadPricesFromFile(samplePath, out, u',', sizeTextsRead);
+        loadPrices(samplePath, out, u',', sizeTextsRead);
     };
 }
 

@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "convert.h"
+#include "price_loader.h"
 
 namespace kliche {
 
@@ -41,14 +42,7 @@ WindowTest::WindowTest() {
 
 void WindowTest::start() {
     session.priceLoader = [this](PriceList& out, const std::function<void()>& sizeTextsRead) {
-        out.SS = prices.SS;
-        out.SSS = prices.SSS;
-        out.zz = prices.zz;
-        out.zzz = prices.zzz;
-        sizeTextsRead();
-        const std::u16string SS = out.SS, SSS = out.SSS, zz = out.zz, zzz = out.zzz;
-        out = prices;
-        out.SS = SS, out.SSS = SSS, out.zz = zz, out.zzz = zzz;
+        handOverPrices(prices, out, sizeTextsRead);
     };
     f = &startUp(session);
 }
