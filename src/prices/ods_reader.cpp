@@ -224,6 +224,7 @@ private:
         text_.clear();
         cell_ = CellValue{};
         textFromContent_ = false;
+        untypedFormula_ = false;
 
         const char* type = e.attribute(kOffice, "value-type");
         const char* calcType = e.attribute(kCalcExt, "value-type");
@@ -233,13 +234,14 @@ private:
             cell_.kind = CellValue::Kind::Error;
             textFromContent_ = true; // the error code is the shown text
         } else if (t == "float" || t == "percentage" || t == "currency") {
-            return number(e.attribute(kOffice, "value"), parseXmlNumber);
+            return number(e.attribute(kOffice, "value"), parseXmlNumber, formula);
         } else if (t == "date") {
-            return number(e.attribute(kOffice, "date-value"), isoDateToSerial);
+            return number(e.attribute(kOffice, "date-value"), isoDateToSerial, formula);
         } else if (t == "time") {
-            return number(e.attribute(kOffice, "time-value"), isoDurationToDays);
+            return number(e.attribute(kOffice, "time-value"), isoDurationToDays, formula);
         } else if (t == "boolean") {
             const char* b = e.attribute(kOffice, "boolean-value");
+            if (!b && formula) return withoutResult();
             const std::string_view v = b ? b : "";
             if (v != "true" && v != "false" && v != "1" && v != "0")
                 return fail("неверное логическое значение в ячейке " + address());
@@ -252,17 +254,24 @@ private:
             else
                 textFromContent_ = true;
         } else if (t.empty()) {
-            if (formula)
-                cell_.kind = CellValue::Kind::FormulaWithoutResult;
-            else
-                textFromContent_ = true; // untyped: empty, or text some writers leave untyped
+            // Untyped: empty, or text some writers leave untyped. An untyped formula is
+            // how LibreOffice saves a formula whose result is the empty text.
+            textFromContent_ = true;
+            untypedFormula_ = formula != nullptr;
         } else {
             return fail("неизвестный тип значения в ячейке " + address());
         }
         return Next::proceed();
     }
 
-    template <typename Parse> Next number(const char* text, Parse parse) {
+    // A formula saved with a value type but without the value itself.
+    Next withoutResult() {
+        cell_.kind = CellValue::Kind::FormulaWithoutResult;
+        return Next::proceed();
+    }
+
+    template <typename Parse> Next number(const char* text, Parse parse, const char* formula) {
+        if (!text && formula) return withoutResult();
         const auto value = text ? parse(text) : std::nullopt;
         if (!value) return fail("неверное значение в ячейке " + address());
         cell_.kind = CellValue::Kind::Number;
@@ -272,7 +281,11 @@ private:
 
     void finishCell() {
         inCell_ = false;
-        if (textFromContent_) {
+        if (untypedFormula_) {
+            // The empty text when nothing is shown; shown text without a type is no result.
+            cell_.kind =
+                text_.empty() ? CellValue::Kind::Text : CellValue::Kind::FormulaWithoutResult;
+        } else if (textFromContent_) {
             if (cell_.kind == CellValue::Kind::Error)
                 cell_.text = fromUtf8(text_);
             else if (!text_.empty()) {
@@ -308,6 +321,7 @@ private:
     CellValue cell_;
     std::string text_;
     bool textFromContent_ = false;
+    bool untypedFormula_ = false;
 };
 
 } // namespace

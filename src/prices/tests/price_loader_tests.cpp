@@ -147,6 +147,30 @@ TEST(SampleWorkbook, ReadsCompletelyFromItsPriceSheet) {
     expectFields(fromMemory, r.prices);
 }
 
+// LibreOffice saves a formula whose result is the empty text with no value type and an
+// empty paragraph; it is the empty text, exactly as the same workbook saved as xlsx says.
+TEST(EmptyTextFormula, ReadsAsItsXlsxTwin) {
+    const PriceCellValues ods = readPriceCells(kFixtures / "ods_empty_text_formulas.ods");
+    const PriceCellValues xlsx = readPriceCells(kFixtures / "raw_empty_text_formulas.xlsx");
+    for (const char* address : {"N3", "J5"}) {
+        SCOPED_TRACE(address);
+        std::size_t i = 0;
+        while (priceCells()[i].address != address)
+            ++i;
+        EXPECT_EQ(ods[i].kind, CellValue::Kind::Text);
+        EXPECT_EQ(ods[i].text, u"");
+        EXPECT_EQ(xlsx[i].kind, ods[i].kind);
+        EXPECT_EQ(xlsx[i].text, ods[i].text);
+    }
+    PriceList fromOds, fromXlsx;
+    const PriceLoad a = loadPriceWorkbook(kFixtures / "ods_empty_text_formulas.ods", fromOds, u',');
+    const PriceLoad b =
+        loadPriceWorkbook(kFixtures / "raw_empty_text_formulas.xlsx", fromXlsx, u',');
+    EXPECT_EQ(a.error, b.error);
+    EXPECT_EQ(a.cellsRead, b.cellsRead);
+    expectFields(fromOds, fromXlsx);
+}
+
 // ---- a failure keeps what was read before it ----------------------------------------
 
 struct StopCase {
@@ -196,7 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
                                "Откройте книгу в программе электронных таблиц и сохраните её",
                                false},
                       StopCase{"ods_formula_c3.ods", "C3",
-                               "Ячейка C3 книги цен содержит формулу без вычисленного", false}),
+                               "Ячейка C3 книги цен содержит формулу без вычисленного", false},
+                      // A formula whose result is the empty text, in N3 and in J5.
+                      StopCase{"ods_empty_text_formulas.ods", "J5", kToDouble, true},
+                      StopCase{"raw_empty_text_formulas.xlsx", "J5", kToDouble, true}),
     [](const auto& info) {
         std::string name = info.param.fixture;
         for (char& c : name)
