@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -17,6 +18,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -453,6 +455,175 @@ TEST(HostileMemory, EachInputIsReadOrRefusedWithinBoundedMemory) {
                   << usage.ru_maxrss / 1024 << " MB (this program at the fork: " << ownKb / 1024
                   << " MB)\n";
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- large parts --------------------------------------------------------------------
+
+// A zip archive built in memory whose parts are deflated piece by piece as they are
+// generated, so that a part of hundreds of megabytes is never held whole.
+class StreamedZip {
+public:
+    // Adds a part; `next` appends the next piece to its argument and returns false
+    // once there is none.
+    void add(const std::string& name, const std::function<bool(std::string&)>& next,
+             int level = 1) {
+        const std::size_t header = out_.size();
+        put(0x04034b50, 4), put(20, 2), put(0, 2), put(8, 2), put(0, 4);
+        put(0, 4), put(0, 4), put(0, 4), put(name.size(), 2), put(0, 2);
+        out_ += name;
+        const std::size_t start = out_.size();
+        z_stream z{};
+        if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("deflateInit2");
+        uLong crc = crc32(0, nullptr, 0);
+        std::uint64_t size = 0;
+        std::string piece;
+        bool more = true;
+        while (more) {
+            piece.clear();
+            more = next(piece);
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()),
+                        static_cast<uInt>(piece.size()));
+            size += piece.size();
+            z.next_in = reinterpret_cast<Bytef*>(piece.data());
+            z.avail_in = static_cast<uInt>(piece.size());
+            int status = Z_OK;
+            do {
+                char buf[65536];
+                z.next_out = reinterpret_cast<Bytef*>(buf);
+                z.avail_out = sizeof buf;
+                status = deflate(&z, more ? Z_NO_FLUSH : Z_FINISH);
+                out_.append(buf, sizeof buf - z.avail_out);
+            } while (z.avail_in > 0 || (!more && status != Z_STREAM_END));
+        }
+        deflateEnd(&z);
+        const std::size_t compressed = out_.size() - start;
+        patch(header + 14, crc), patch(header + 18, compressed), patch(header + 22, size);
+        directory_.push_back({name, crc, compressed, size, header});
+    }
+
+    std::string finish() {
+        const std::size_t at = out_.size();
+        for (const Entry& e : directory_) {
+            put(0x02014b50, 4), put(20, 2), put(20, 2), put(0, 2), put(8, 2), put(0, 4);
+            put(e.crc, 4), put(e.compressed, 4), put(e.size, 4), put(e.name.size(), 2);
+            put(0, 2), put(0, 2), put(0, 2), put(0, 2), put(0, 4), put(e.header, 4);
+            out_ += e.name;
+        }
+        const std::size_t size = out_.size() - at;
+        put(0x06054b50, 4), put(0, 2), put(0, 2), put(directory_.size(), 2);
+        put(directory_.size(), 2), put(size, 4), put(at, 4), put(0, 2);
+        return std::move(out_);
+    }
+
+private:
+    struct Entry {
+        std::string name;
+        std::uint64_t crc, compressed, size, header;
+    };
+    void put(std::uint64_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            out_.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+    }
+    void patch(std::size_t at, std::uint64_t value) {
+        for (int k = 0; k < 4; ++k)
+            out_[at + static_cast<std::size_t>(k)] = static_cast<char>((value >> (8 * k)) & 0xFF);
+    }
+    std::string out_;
+    std::vector<Entry> directory_;
+};
+
+// The parts of `fixture` with its content.xml generated: `before` pieces are put in front
+// of the active table "Цены".
+std::string withContentBeforeActiveTable(const std::string& fixture,
+                                         const std::function<bool(std::string&)>& before,
+                                         int level = 1) {
+    StreamedZip zip;
+    for (const auto& [name, content] : unzip(fixture)) {
+        if (name != "content.xml") {
+            zip.add(name, [&](std::string& piece) { return piece = content, false; });
+            continue;
+        }
+        const std::size_t active = content.find("<table:table table:name=\"Цены\"");
+        if (active == std::string::npos) throw std::runtime_error("no active table");
+        int stage = 0;
+        zip.add(
+            name,
+            [&](std::string& piece) {
+                if (stage == 0) return piece = content.substr(0, active), ++stage, true;
+                if (before(piece)) return true;
+                piece += content.substr(active);
+                return false;
+            },
+            level);
+    }
+    return zip.finish();
+}
+
+// A customer list of 250,000 rows before the price table, as LibreOffice writes one: its
+// content inflates well past 256 MB and is read, not refused.
+TEST(LargeOds, AnHonestLongTableBeforeThePricesIsRead) {
+    const std::string fixture = readFile(kFixtures / "ods_kinds.ods");
+    const PriceCellValues expected = readPriceCellsFromMemory(fixture, "Price");
+    constexpr int kRows = 250'000;
+    int row = 0;
+    std::uint64_t inflated = 0;
+    const std::string bytes = withContentBeforeActiveTable(fixture, [&](std::string& piece) {
+        if (row == 0) piece = R"(<table:table table:name="Клиенты" table:style-name="ta1">)";
+        for (const int end = std::min(row + 1000, kRows); row < end; ++row) {
+            const std::string n = std::to_string(row * 7919 % 1000003);
+            piece += R"(<table:table-row table:style-name="ro1">)";
+            for (int c = 0; c < 6; ++c)
+                piece += R"(<table:table-cell table:style-name="ce1" office:value-type="float" )"
+                         R"(office:value=")" +
+                         n + std::to_string(c) + R"(" calcext:value-type="float"><text:p>)" + n +
+                         std::to_string(c) + "</text:p></table:table-cell>";
+            piece += R"(<table:table-cell office:value-type="string" calcext:value-type="string">)"
+                     R"(<text:p>Заказчик №)" +
+                     n + "</text:p></table:table-cell></table:table-row>";
+        }
+        if (row == kRows) piece += "</table:table>";
+        inflated += piece.size();
+        return row < kRows;
+    });
+    ASSERT_GT(inflated, 256u << 20);
+    const PriceCellValues cells = readPriceCellsFromMemory(bytes, "Price");
+    for (std::size_t i = 0; i < priceCellCount; ++i)
+        EXPECT_TRUE(sameCell(cells[i], expected[i])) << priceCells()[i].address;
+}
+
+// A bomb is still stopped: by its compression ratio, and by the absolute bound on what a
+// part may declare.
+TEST(LargeOds, ABombIsStoppedByItsRatioAndByTheAbsoluteBound) {
+    const std::string fixture = readFile(kFixtures / "ods_kinds.ods");
+    int megabytesLeft = 300;
+    const std::string bomb = withContentBeforeActiveTable(
+        fixture,
+        [&](std::string& piece) {
+            piece.assign(1u << 20, ' ');
+            return --megabytesLeft > 0;
+        },
+        9);
+    const std::string bombRefusal = refusal(bomb);
+    EXPECT_NE(bombRefusal.find("отклонена: часть content.xml сжата в "), std::string::npos)
+        << bombRefusal;
+
+    std::string declared = fixture;
+    const std::size_t central = declared.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    for (std::size_t at = central; at != std::string::npos;
+         at = declared.find(std::string("PK\x01\x02", 4), at + 4)) {
+        const std::uint16_t nameLength = static_cast<unsigned char>(declared[at + 28]) |
+                                         static_cast<unsigned char>(declared[at + 29]) << 8;
+        if (declared.compare(at + 46, nameLength, "content.xml") != 0) continue;
+        declared.replace(at + 24, 4, std::string("\x00\x00\x00\xF0", 4)); // 3840 MB
+    }
+    EXPECT_EQ(refusal(declared), "Книга цен Price отклонена: часть content.xml распаковывается в "
+                                 "3840 МБ, больше допустимых 2048 МБ.");
 }
 
 } // namespace
