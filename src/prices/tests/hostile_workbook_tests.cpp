@@ -162,12 +162,7 @@ TEST_P(TruncatedCopy, CellPartCutShortInsideTheXml) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealWorkbooks, TruncatedCopy, ::testing::ValuesIn(kRealWorkbooks),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         [](const auto& info) { return testNamePart(info.param); });
 
 // ---- tables passed over -------------------------------------------------------------
 
@@ -226,6 +221,7 @@ TEST(TablePassedOver, LongRandomContentIsPassedOverExactly) {
     const PriceCellValues expected = readPriceCellsFromMemory(fixture, "Price");
     const Parts parts = unzip(fixture);
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
         const RandomTable table = randomTable(random, 300'000);
         ASSERT_FALSE(table.endTags.empty());

@@ -109,12 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         "ods_first_table.ods",         // no settings: first table; broken after it
         "ods_after_tricky_table.ods",  // passed over: a table with end-tag look-alikes, own prefix
         "ods_missing_active.ods"),     // named active table missing: the first stands in
-    [](const auto& info) {
-        std::string name = info.param;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+    [](const auto& info) { return testNamePart(info.param); });
 
 TEST(PriceSeparator, TheUsersSeparatorDecidesBothWays) {
     // With a point as separator the fractional size shows a point, and " 12,5 " is no number.
@@ -224,12 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A formula whose result is the empty text, in N3 and in J5.
                       StopCase{"ods_empty_text_formulas.ods", "J5", kToDouble, true},
                       StopCase{"raw_empty_text_formulas.xlsx", "J5", kToDouble, true}),
-    [](const auto& info) {
-        std::string name = info.param.fixture;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+    [](const auto& info) { return testNamePart(info.param.fixture); });
 
 TEST(StopsAtCell, BadJ5LeavesTheFieldsReadAfterItAtZero) {
     // J6 is read before J5, and J10, J8, J9 and A19 after it.
@@ -270,6 +260,10 @@ TEST(PriceLocation, PriceWithoutExtensionComesFirstThenXlsxXlsmOds) {
         {{{"Price.xlsm", "op_bad_j5.xlsx"}, {"Price.ods", "ods_kinds.ods"}}, false},
     };
     for (const auto& c : cases) {
+        std::string files;
+        for (const auto& [name, fixture] : c.files)
+            files += std::string(files.empty() ? "" : ", ") + name + " = " + fixture;
+        SCOPED_TRACE(files);
         TempDir dir;
         for (const auto& [name, fixture] : c.files)
             fs::copy_file(kFixtures / fixture, dir.path() / name);
