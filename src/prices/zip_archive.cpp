@@ -19,6 +19,19 @@ constexpr std::string_view kEndOfDirectory("PK\x05\x06", 4);
 // The end record sits in the last 22 bytes plus at most a 64 KB comment.
 constexpr std::size_t kEndRecordReach = 22 + 0xFFFF;
 
+// Directories up to this many entries are indexed at open; a workbook has a few dozen.
+constexpr std::uint64_t kIndexedEntries = 10000;
+// Longer names are never looked for: the library refuses to look such a name up.
+constexpr std::size_t kMaxIndexedName = 255;
+
+// Part names compare without regard to ASCII case, as the library compares them.
+std::string foldCase(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
 std::string megabytes(std::uint64_t bytes) {
     return std::to_string((bytes + (1u << 20) - 1) >> 20) + " МБ";
 }
@@ -105,7 +118,7 @@ ZipArchive::ZipArchive(void* handle, std::unique_ptr<Source> source, std::string
 
 ZipArchive::ZipArchive(ZipArchive&& other) noexcept
     : zip_(std::exchange(other.zip_, nullptr)), source_(std::move(other.source_)),
-      name_(std::move(other.name_)) {}
+      name_(std::move(other.name_)), index_(std::move(other.index_)) {}
 
 ZipArchive::~ZipArchive() {
     if (zip_) unzClose(handle(zip_));
@@ -124,10 +137,30 @@ ZipArchive ZipArchive::open(std::unique_ptr<Source> source, std::string displayN
     unzFile zip = unzOpen2_64("workbook", &functions);
     // The library reads the directory entry by entry as parts are looked for; walking it
     // once here finds a damaged directory before any part is looked for in it.
+    // The same walk indexes the part names, so that looking a part up does not read
+    // the directory again; a directory too long to index is searched the library's way.
     unz_global_info64 info{};
     bool intact = zip && unzGetGlobalInfo64(zip, &info) == UNZ_OK;
+    Index index;
     if (intact && info.number_entry > 0) {
         int walk = unzGoToFirstFile(zip);
+        index.complete = info.number_entry <= kIndexedEntries;
+        while (walk == UNZ_OK && index.complete) {
+            char name[kMaxIndexedName + 1] = {};
+            unz_file_info64 entry{};
+            unz64_file_pos pos{};
+            if (unzGetCurrentFileInfo64(zip, &entry, name, sizeof name, nullptr, 0, nullptr, 0) !=
+                    UNZ_OK ||
+                unzGetFilePos64(zip, &pos) != UNZ_OK) {
+                walk = UNZ_BADZIPFILE;
+                break;
+            }
+            if (entry.size_filename < sizeof name)
+                index.entries.emplace(foldCase(name),
+                                      Entry{std::string(name), pos.pos_in_zip_directory,
+                                            pos.num_of_file, entry.uncompressed_size});
+            walk = unzGoToNextFile(zip);
+        }
         while (walk == UNZ_OK)
             walk = unzGoToNextFile(zip);
         intact = walk == UNZ_END_OF_LIST_OF_FILE && !source->shortRead;
@@ -147,7 +180,9 @@ ZipArchive ZipArchive::open(std::unique_ptr<Source> source, std::string displayN
         readAt(tail, size - std::min<std::uint64_t>(size, kEndRecordReach));
         failOpen(displayName, zip != nullptr || looksLikeZip(head, tail));
     }
-    return ZipArchive(zip, std::move(source), std::move(displayName));
+    ZipArchive archive(zip, std::move(source), std::move(displayName));
+    archive.index_ = std::move(index);
+    return archive;
 }
 
 ZipArchive ZipArchive::openMemory(std::string_view bytes, std::string displayName) {
@@ -170,6 +205,11 @@ std::uint64_t ZipArchive::entryCount() const {
 }
 
 std::optional<ZipArchive::Entry> ZipArchive::find(std::string_view part) const {
+    if (index_.complete) {
+        const auto it = index_.entries.find(foldCase(part));
+        if (it == index_.entries.end()) return std::nullopt;
+        return it->second;
+    }
     const std::string name(part);
     constexpr int kIgnoreCase = 2;
     if (unzLocateFile(handle(zip_), name.c_str(), kIgnoreCase) != UNZ_OK) return std::nullopt;

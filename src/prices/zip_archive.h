@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,12 @@ private:
     void* zip_ = nullptr; // the library's handle
     std::unique_ptr<Source> source_;
     std::string name_;
+    // The parts by name folded to lower case, the first of each name; complete unless
+    // the directory was too long to index.
+    struct Index {
+        bool complete = false;
+        std::map<std::string, Entry> entries;
+    } index_;
 };
 
 } // namespace kliche::workbook
