@@ -15,7 +15,7 @@ using namespace kliche;
 const PriceList& samplePrices() {
     static const PriceList prices = [] {
         PriceList p;
-        loadPricesFromFile(std::filesystem::path(KLICHE_SAMPLE_PRICE), p, u',', [] {});
+        loadPrices(std::filesystem::path(KLICHE_SAMPLE_PRICE), p, u',', {});
         return p;
     }();
     return prices;

@@ -35,7 +35,7 @@ const std::filesystem::path samplePath{KLICHE_SAMPLE_PRICE};
 const PriceList& samplePrices() {
     static const PriceList prices = [] {
         PriceList p;
-        loadPricesFromFile(samplePath, p, u',', [] {});
+        loadPrices(samplePath, p, u',', {});
         return p;
     }();
     return prices;
@@ -52,7 +52,7 @@ PriceLoader preloaded() {
 // Reads the sample workbook during start-up, as the program does with its Price file.
 PriceLoader fromSample() {
     return [](PriceList& out, const std::function<void()>& sizeTextsRead) {
-        loadPricesFromFile(samplePath, out, u',', sizeTextsRead);
+        loadPrices(samplePath, out, u',', sizeTextsRead);
     };
 }
 

@@ -46,10 +46,9 @@ void loadPrices(benchmark::State& state, const std::filesystem::path& file) {
     if (!usable(state, file)) return;
     for (auto _ : state) {
         PriceList prices;
-        try {
-            kliche::loadPricesFromFile(file, prices, u',', [] {});
-        } catch (const PriceError& e) {
-            state.SkipWithError(e.what());
+        const kliche::PriceLoad load = kliche::loadPriceWorkbook(file, prices, u',');
+        if (!load.error.empty()) {
+            state.SkipWithError(load.error.c_str());
             break;
         }
         benchmark::DoNotOptimize(prices);

@@ -6,7 +6,8 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev fonts-liberation2
-  libzip-dev libexpat1-dev
+  libminizip-dev libexpat1-dev
+  libzip-dev # only the tests: they write damaged archives with it
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   libxlsxwriter-dev python3-openpyxl

@@ -132,11 +132,10 @@ std::string versionText() {
 
 void loadPricesFor(const Arguments& arguments, PriceList& prices, char16_t decimalSeparator,
                    const std::function<void()>& sizeTextsRead) {
-    if (arguments.workbookFile)
-        loadPricesFromFile(*arguments.workbookFile, prices, decimalSeparator, sizeTextsRead);
-    else
-        loadPrices(arguments.workbookFolder ? *arguments.workbookFolder : fs::current_path(),
-                   prices, decimalSeparator, sizeTextsRead);
+    const fs::path source = arguments.workbookFile     ? *arguments.workbookFile
+                            : arguments.workbookFolder ? *arguments.workbookFolder
+                                                       : fs::current_path();
+    loadPrices(source, prices, decimalSeparator, sizeTextsRead);
 }
 
 } // namespace kliche::app

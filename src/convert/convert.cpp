@@ -1,25 +1,14 @@
 #include "convert.h"
 
+#include "chars.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
 
 namespace kliche {
 
-namespace {
-
-bool isDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
-}
-
-int hexValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-}
-
-} // namespace
+using chars::isDigit;
 
 std::optional<long double> textToFloat(std::u16string_view text, char16_t decimalSeparator) {
     std::size_t i = 0;
@@ -106,7 +95,7 @@ std::optional<std::int32_t> textToInt(std::u16string_view text) {
     std::int64_t value = 0;
     const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
     for (; i < n; ++i) {
-        const int d = base == 16 ? hexValue(text[i]) : (isDigit(text[i]) ? text[i] - u'0' : -1);
+        const int d = base == 16 ? chars::hexDigitValue(text[i]) : chars::digitValue(text[i]);
         if (d < 0) return std::nullopt;
         value = value * base + d;
         if (value > limit) return std::nullopt;
@@ -168,25 +157,10 @@ std::u16string fromUtf8(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        char32_t cp = 0xFFFD;
-        std::size_t len = 1;
-        if (c < 0x80) {
-            cp = c;
-        } else if ((c >> 5) == 0x6 && i + 1 < text.size()) {
-            cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-            len = 2;
-        } else if ((c >> 4) == 0xE && i + 2 < text.size()) {
-            cp = ((c & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-            len = 3;
-        } else if ((c >> 3) == 0x1E && i + 3 < text.size()) {
-            cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 12) |
-                 ((static_cast<unsigned char>(text[i + 2]) & 0x3Fu) << 6) |
-                 (static_cast<unsigned char>(text[i + 3]) & 0x3Fu);
-            len = 4;
-        }
-        i += len;
+        // Lenient: a malformed sequence still gives the code point its bits spell.
+        const chars::Utf8Sequence sequence = chars::decodeUtf8(text.substr(i));
+        char32_t cp = sequence.codePoint;
+        i += sequence.length;
         if (cp >= 0x10000 && cp <= 0x10FFFF) {
             cp -= 0x10000;
             out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));

@@ -9,8 +9,12 @@
 // table: the named table may not exist, and then the first one stands in. Those rows
 // are few, so keeping them costs nothing against a second pass over the part.
 
-#include "workbook_io.h"
+#include "cell_values.h"
+#include "format_readers.h"
+#include "workbook_errors.h"
+#include "xml_stream.h"
 
+#include <chars.h>
 #include <convert.h>
 
 #include <algorithm>
@@ -27,7 +31,6 @@ constexpr std::string_view kManifest = "urn:oasis:names:tc:opendocument:xmlns:ma
 constexpr std::string_view kCalcExt =
     "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0";
 
-constexpr std::uint64_t kLastRow = 19;
 // Repeat counts are clamped far above any price cell so that sums cannot overflow.
 constexpr std::uint64_t kMaxRepeat = 1ull << 40;
 
@@ -35,286 +38,308 @@ std::uint64_t repeatCount(const char* text) {
     if (!text) return 1;
     std::uint64_t value = 0;
     for (const char* c = text; *c; ++c) {
-        if (*c < '0' || *c > '9') return 1;
-        value = std::min(value * 10 + static_cast<std::uint64_t>(*c - '0'), kMaxRepeat);
+        const int d = chars::digitValue(*c);
+        if (d < 0) return 1;
+        value = std::min(value * 10 + static_cast<std::uint64_t>(d), kMaxRepeat);
     }
     return value == 0 ? 1 : value;
 }
 
 // An encrypted package keeps its manifest readable and says so there.
-struct ManifestHandler : XmlHandler {
-    bool encrypted = false;
-    void startElement(std::string_view ns, std::string_view local, const XML_Char**) override {
-        if (ns == kManifest && local == "encryption-data") {
-            encrypted = true;
-            done = true;
+class ManifestHandler : public XmlHandler {
+public:
+    bool encrypted() const { return encrypted_; }
+    Next startElement(const XmlElement& e) override {
+        if (e.ns == kManifest && e.local == "encryption-data") {
+            encrypted_ = true;
+            return Next::stop();
         }
+        return Next::proceed();
     }
-    void endElement(std::string_view, std::string_view) override {}
+
+private:
+    bool encrypted_ = false;
 };
 
-struct SettingsHandler : XmlHandler {
-    bool inActiveTable = false;
-    std::string activeTable;
-    void startElement(std::string_view ns, std::string_view local,
-                      const XML_Char** attributes) override {
-        if (ns == kConfig && local == "config-item") {
-            const char* name = attribute(attributes, kConfig, "name");
-            inActiveTable = name && std::string_view(name) == "ActiveTable";
+class SettingsHandler : public XmlHandler {
+public:
+    const std::string& activeTable() const { return activeTable_; }
+    Next startElement(const XmlElement& e) override {
+        if (e.ns == kConfig && e.local == "config-item") {
+            const char* name = e.attribute(kConfig, "name");
+            inActiveTable_ = name && std::string_view(name) == "ActiveTable";
         }
+        return Next::proceed();
     }
-    void endElement(std::string_view ns, std::string_view local) override {
-        if (ns == kConfig && local == "config-item" && inActiveTable) done = true;
+    Next endElement(std::string_view ns, std::string_view local) override {
+        return ns == kConfig && local == "config-item" && inActiveTable_ ? Next::stop()
+                                                                         : Next::proceed();
     }
-    void characters(std::string_view text) override {
-        if (inActiveTable && !appendBounded(activeTable, text))
-            fault = "слишком длинное имя активного листа";
+    Next characters(std::string_view text) override {
+        if (!inActiveTable_) return Next::proceed();
+        return appendBounded(activeTable_, text, "слишком длинное имя активного листа");
     }
+
+private:
+    bool inActiveTable_ = false;
+    std::string activeTable_;
 };
 
-struct ContentHandler : XmlHandler {
-    explicit ContentHandler(std::string active) : activeName(std::move(active)) {}
+class ContentHandler : public XmlHandler {
+public:
+    explicit ContentHandler(std::string active) : activeName_(std::move(active)) {}
 
-    std::string activeName;
-    // The first table stands in when no table carries the active name.
-    PriceCellValues first, named;
-    bool foundNamed = false;
+    std::uint64_t tableCount() const { return tableOrdinal_; }
+    // The active table's cells: the named one, else the first table.
+    const PriceCellValues& cells() const { return foundNamed_ ? named_ : first_; }
 
-    // Where we are.
-    int tableDepth = 0;                // nesting of table:table (sub-tables in cells are skipped)
-    int tableElementDepth = 0;         // element depth of the outer table being read
-    PriceCellValues* target = nullptr; // the table being kept, or null while skipping
-    std::uint64_t tableOrdinal = 0;
-    std::uint64_t nextRow = 1, rowFirst = 0, rowLast = 0;
-    std::uint64_t nextColumn = 1;
-    bool inRow = false;
-
-    // The cell being read.
-    bool inCell = false;
-    int cellDepth = 0; // elements open inside the cell
-    int annotationDepth = 0;
-    int paragraphs = 0;
-    std::uint64_t cellFirstColumn = 0, cellLastColumn = 0;
-    CellValue cell;
-    std::string text;
-    bool textFromContent = false;
-
-    void startElement(std::string_view ns, std::string_view local,
-                      const XML_Char** attributes) override {
-        if (inCell) {
-            ++cellDepth;
-            if (annotationDepth > 0 || (ns == kOffice && local == "annotation")) {
-                ++annotationDepth;
-                return;
+    Next startElement(const XmlElement& e) override {
+        if (inCell_) {
+            ++cellDepth_;
+            if (annotationDepth_ > 0 || (e.ns == kOffice && e.local == "annotation")) {
+                ++annotationDepth_;
+                return Next::proceed();
             }
-            if (ns != kText) return;
-            if (local == "p" || local == "h") {
-                if (paragraphs++ > 0) add("\n");
-            } else if (local == "s") {
-                add(std::string(
-                    std::min<std::uint64_t>(repeatCount(attribute(attributes, kText, "c")), 1024),
-                    ' '));
-            } else if (local == "tab") {
-                add("\t");
-            } else if (local == "line-break") {
-                add("\n");
+            if (e.ns != kText) return Next::proceed();
+            if (e.local == "p" || e.local == "h") {
+                if (paragraphs_++ > 0) return add("\n");
+            } else if (e.local == "s") {
+                return add(std::string(
+                    std::min<std::uint64_t>(repeatCount(e.attribute(kText, "c")), 1024), ' '));
+            } else if (e.local == "tab") {
+                return add("\t");
+            } else if (e.local == "line-break") {
+                return add("\n");
             }
-            return;
+            return Next::proceed();
         }
-        if (ns != kTable) return;
-        if (local == "table") {
-            if (tableDepth++ > 0) return;
-            const char* name = attribute(attributes, kTable, "name");
-            const bool isNamed = !foundNamed && name && !activeName.empty() && activeName == name;
-            target = isNamed ? &named : (tableOrdinal == 0 ? &first : nullptr);
-            if (isNamed) foundNamed = true;
-            ++tableOrdinal;
-            nextRow = 1;
-            inRow = false;
-            tableElementDepth = depth;
+        if (e.ns != kTable) return Next::proceed();
+        if (e.local == "table") {
+            if (tableDepth_++ > 0) return Next::proceed();
+            const char* name = e.attribute(kTable, "name");
+            const bool isNamed =
+                !foundNamed_ && name && !activeName_.empty() && activeName_ == name;
+            target_ = isNamed ? &named_ : (tableOrdinal_ == 0 ? &first_ : nullptr);
+            if (isNamed) foundNamed_ = true;
+            ++tableOrdinal_;
+            nextRow_ = 1;
+            inRow_ = false;
+            tableElementDepth_ = e.depth;
             // A table that is not kept is skipped whole; its end never arrives.
-            if (!target) skipTable();
-        } else if (tableDepth == 1 && target && local == "table-row") {
-            const std::uint64_t repeat =
-                repeatCount(attribute(attributes, kTable, "number-rows-repeated"));
-            rowFirst = nextRow;
-            rowLast = nextRow + repeat - 1;
-            nextRow += repeat;
-            nextColumn = 1;
-            inRow = true;
-            if (rowFirst > kLastRow) {
-                leaveTable();
+            if (!target_) return skipTable();
+        } else if (tableDepth_ == 1 && target_ && e.local == "table-row") {
+            const std::uint64_t repeat = repeatCount(e.attribute(kTable, "number-rows-repeated"));
+            block_.firstRow = nextRow_;
+            block_.lastRow = nextRow_ + repeat - 1;
+            nextRow_ += repeat;
+            nextColumn_ = 1;
+            inRow_ = true;
+            if (block_.firstRow > lastPriceRow()) {
+                if (leaveTable()) return Next::stop();
                 // The first table, kept in case the named one is missing: its price rows are read.
-                if (!done) skipTable();
+                return skipTable();
             }
-        } else if (tableDepth == 1 && target && inRow &&
-                   (local == "table-cell" || local == "covered-table-cell")) {
+        } else if (tableDepth_ == 1 && target_ && inRow_ &&
+                   (e.local == "table-cell" || e.local == "covered-table-cell")) {
             const std::uint64_t repeat =
-                repeatCount(attribute(attributes, kTable, "number-columns-repeated"));
-            cellFirstColumn = nextColumn;
-            cellLastColumn = nextColumn + repeat - 1;
-            nextColumn += repeat;
-            startCell(attributes);
+                repeatCount(e.attribute(kTable, "number-columns-repeated"));
+            block_.firstColumn = nextColumn_;
+            block_.lastColumn = nextColumn_ + repeat - 1;
+            nextColumn_ += repeat;
+            return startCell(e);
         }
+        return Next::proceed();
     }
 
-    void endElement(std::string_view ns, std::string_view local) override {
-        if (inCell) {
-            if (cellDepth > 0) {
-                --cellDepth;
-                if (annotationDepth > 0) --annotationDepth;
-                return;
+    Next endElement(std::string_view ns, std::string_view local) override {
+        if (inCell_) {
+            if (cellDepth_ > 0) {
+                --cellDepth_;
+                if (annotationDepth_ > 0) --annotationDepth_;
+                return Next::proceed();
             }
             finishCell();
-            return;
+            return Next::proceed();
         }
-        if (ns != kTable) return;
-        if (local == "table" && tableDepth > 0) {
-            if (--tableDepth == 0) leaveTable();
+        if (ns != kTable) return Next::proceed();
+        if (local == "table" && tableDepth_ > 0) {
+            if (--tableDepth_ == 0 && leaveTable()) return Next::stop();
         } else if (local == "table-row") {
-            inRow = false;
+            inRow_ = false;
         }
+        return Next::proceed();
     }
 
-    void characters(std::string_view piece) override {
-        if (inCell && annotationDepth == 0 && cellDepth > 0) add(piece);
+    Next characters(std::string_view piece) override {
+        if (inCell_ && annotationDepth_ == 0 && cellDepth_ > 0) return add(piece);
+        return Next::proceed();
     }
 
-    void add(std::string_view piece) {
-        if (!appendBounded(text, piece)) fault = "слишком длинный текст ячейки";
+private:
+    Next add(std::string_view piece) {
+        return appendBounded(text_, piece, "слишком длинный текст ячейки");
     }
 
-    void skipTable() {
-        skipDepth = tableElementDepth;
-        tableDepth = 0;
-        inRow = false;
-        target = nullptr;
+    Next skipTable() {
+        tableDepth_ = 0;
+        inRow_ = false;
+        target_ = nullptr;
+        return Next::skipElement(tableElementDepth_);
     }
 
-    void leaveTable() {
-        // The active table is complete: nothing after it matters.
-        if (target == &named)
-            done = true;
-        else if (target == &first && activeName.empty())
-            done = true;
-        target = nullptr;
+    // Leaves the table being kept; true when it is the active one, so nothing after it
+    // matters.
+    bool leaveTable() {
+        const bool active = target_ == &named_ || (target_ == &first_ && activeName_.empty());
+        target_ = nullptr;
+        return active;
     }
 
-    bool wanted() const {
-        for (std::uint64_t r = rowFirst; r <= std::min(rowLast, kLastRow); ++r)
-            for (std::uint64_t c = cellFirstColumn;
-                 c <= std::min<std::uint64_t>(cellLastColumn, 14); ++c)
-                if (priceCellAt(r, c) >= 0) return true;
-        return false;
-    }
-
-    void startCell(const XML_Char** attributes) {
-        // A cell that is no price cell is skipped without looking into it.
-        if (!wanted()) {
-            inCell = false;
-            return;
-        }
-        inCell = true;
-        cellDepth = 0;
-        annotationDepth = 0;
-        paragraphs = 0;
-        text.clear();
-        cell = CellValue{};
-        textFromContent = false;
-
-        const char* type = attribute(attributes, kOffice, "value-type");
-        const char* calcType = attribute(attributes, kCalcExt, "value-type");
-        const char* formula = attribute(attributes, kTable, "formula");
-        const std::string_view t = type ? type : "";
-        if (calcType && std::string_view(calcType) == "error") {
-            cell.kind = CellValue::Kind::Error;
-            textFromContent = true; // the error code is the shown text
-        } else if (t == "float" || t == "percentage" || t == "currency") {
-            number(attribute(attributes, kOffice, "value"), parseXmlNumber);
-        } else if (t == "date") {
-            number(attribute(attributes, kOffice, "date-value"), isoDateToSerial);
-        } else if (t == "time") {
-            number(attribute(attributes, kOffice, "time-value"), isoDurationToDays);
-        } else if (t == "boolean") {
-            const char* b = attribute(attributes, kOffice, "boolean-value");
-            const std::string_view v = b ? b : "";
-            if (v != "true" && v != "false" && v != "1" && v != "0") {
-                fault = "неверное логическое значение в ячейке " + address();
-                return;
-            }
-            cell.kind = CellValue::Kind::Boolean;
-            cell.number = (v == "true" || v == "1") ? 1 : 0;
-        } else if (t == "string") {
-            cell.kind = CellValue::Kind::Text;
-            if (const char* s = attribute(attributes, kOffice, "string-value"))
-                cell.text = fromUtf8(s);
-            else
-                textFromContent = true;
-        } else if (t.empty()) {
-            if (formula)
-                cell.kind = CellValue::Kind::FormulaWithoutResult;
-            else
-                textFromContent = true; // untyped: empty, or text some writers leave untyped
-        } else {
-            fault = "неизвестный тип значения в ячейке " + address();
-        }
-    }
-
-    template <typename Parse> void number(const char* text, Parse parse) {
-        const auto value = text ? parse(text) : std::nullopt;
-        if (!value) {
-            fault = "неверное значение в ячейке " + address();
-            return;
-        }
-        cell.kind = CellValue::Kind::Number;
-        cell.number = *value;
+    // The first price cell the current cell stands for, or -1.
+    int firstPriceCell() const {
+        int found = -1;
+        visitPriceCells(block_, [&](int i) {
+            found = i;
+            return false;
+        });
+        return found;
     }
 
     std::string address() const {
-        for (std::uint64_t r = rowFirst; r <= std::min(rowLast, kLastRow); ++r)
-            for (std::uint64_t c = cellFirstColumn;
-                 c <= std::min<std::uint64_t>(cellLastColumn, 14); ++c)
-                if (const int i = priceCellAt(r, c); i >= 0)
-                    return std::string(priceCells()[static_cast<std::size_t>(i)].address);
-        return {};
+        const int i = firstPriceCell();
+        return i < 0 ? std::string()
+                     : std::string(priceCells()[static_cast<std::size_t>(i)].address);
+    }
+
+    Next startCell(const XmlElement& e) {
+        // A cell that is no price cell is skipped without looking into it.
+        if (firstPriceCell() < 0) {
+            inCell_ = false;
+            return Next::proceed();
+        }
+        inCell_ = true;
+        cellDepth_ = 0;
+        annotationDepth_ = 0;
+        paragraphs_ = 0;
+        text_.clear();
+        cell_ = CellValue{};
+        textFromContent_ = false;
+        untypedFormula_ = false;
+
+        const char* type = e.attribute(kOffice, "value-type");
+        const char* calcType = e.attribute(kCalcExt, "value-type");
+        const char* formula = e.attribute(kTable, "formula");
+        const std::string_view t = type ? type : "";
+        if (calcType && std::string_view(calcType) == "error") {
+            cell_.kind = CellValue::Kind::Error;
+            textFromContent_ = true; // the error code is the shown text
+        } else if (t == "float" || t == "percentage" || t == "currency") {
+            return number(e.attribute(kOffice, "value"), parseXmlNumber, formula);
+        } else if (t == "date") {
+            return number(e.attribute(kOffice, "date-value"), isoDateToSerial, formula);
+        } else if (t == "time") {
+            return number(e.attribute(kOffice, "time-value"), isoDurationToDays, formula);
+        } else if (t == "boolean") {
+            const char* b = e.attribute(kOffice, "boolean-value");
+            if (!b && formula) return withoutResult();
+            const std::string_view v = b ? b : "";
+            if (v != "true" && v != "false" && v != "1" && v != "0")
+                return fail("неверное логическое значение в ячейке " + address());
+            cell_.kind = CellValue::Kind::Boolean;
+            cell_.number = (v == "true" || v == "1") ? 1 : 0;
+        } else if (t == "string") {
+            cell_.kind = CellValue::Kind::Text;
+            if (const char* str = e.attribute(kOffice, "string-value"))
+                cell_.text = fromUtf8(str);
+            else
+                textFromContent_ = true;
+        } else if (t.empty()) {
+            // Untyped: empty, or text some writers leave untyped. An untyped formula is
+            // how LibreOffice saves a formula whose result is the empty text.
+            textFromContent_ = true;
+            untypedFormula_ = formula != nullptr;
+        } else {
+            return fail("неизвестный тип значения в ячейке " + address());
+        }
+        return Next::proceed();
+    }
+
+    // A formula saved with a value type but without the value itself.
+    Next withoutResult() {
+        cell_.kind = CellValue::Kind::FormulaWithoutResult;
+        return Next::proceed();
+    }
+
+    template <typename Parse> Next number(const char* text, Parse parse, const char* formula) {
+        if (!text && formula) return withoutResult();
+        const auto value = text ? parse(text) : std::nullopt;
+        if (!value) return fail("неверное значение в ячейке " + address());
+        cell_.kind = CellValue::Kind::Number;
+        cell_.number = *value;
+        return Next::proceed();
     }
 
     void finishCell() {
-        inCell = false;
-        if (textFromContent) {
-            if (cell.kind == CellValue::Kind::Error)
-                cell.text = fromUtf8(text);
-            else if (!text.empty()) {
-                cell.kind = CellValue::Kind::Text;
-                cell.text = fromUtf8(text);
+        inCell_ = false;
+        if (untypedFormula_) {
+            // The empty text when nothing is shown; shown text without a type is no result.
+            cell_.kind =
+                text_.empty() ? CellValue::Kind::Text : CellValue::Kind::FormulaWithoutResult;
+        } else if (textFromContent_) {
+            if (cell_.kind == CellValue::Kind::Error)
+                cell_.text = fromUtf8(text_);
+            else if (!text_.empty()) {
+                cell_.kind = CellValue::Kind::Text;
+                cell_.text = fromUtf8(text_);
             }
         }
-        for (std::uint64_t r = rowFirst; r <= std::min(rowLast, kLastRow); ++r)
-            for (std::uint64_t c = cellFirstColumn;
-                 c <= std::min<std::uint64_t>(cellLastColumn, 14); ++c)
-                if (const int i = priceCellAt(r, c); i >= 0)
-                    (*target)[static_cast<std::size_t>(i)] = cell;
+        visitPriceCells(block_, [&](int i) {
+            (*target_)[static_cast<std::size_t>(i)] = cell_;
+            return true;
+        });
     }
+
+    std::string activeName_;
+    // The first table stands in when no table carries the active name.
+    PriceCellValues first_, named_;
+    bool foundNamed_ = false;
+
+    // Where we are.
+    int tableDepth_ = 0;                // nesting of table:table (sub-tables in cells are skipped)
+    int tableElementDepth_ = 0;         // element depth of the outer table being read
+    PriceCellValues* target_ = nullptr; // the table being kept, or null while skipping
+    std::uint64_t tableOrdinal_ = 0;
+    std::uint64_t nextRow_ = 1, nextColumn_ = 1;
+    CellBlock block_{0, 0, 0, 0}; // the rows of the current row element, the columns of its cell
+    bool inRow_ = false;
+
+    // The cell being read.
+    bool inCell_ = false;
+    int cellDepth_ = 0; // elements open inside the cell
+    int annotationDepth_ = 0;
+    int paragraphs_ = 0;
+    CellValue cell_;
+    std::string text_;
+    bool textFromContent_ = false;
+    bool untypedFormula_ = false;
 };
 
 } // namespace
 
-void readOds(Archive& archive, PriceCellValues& cells) {
+void readOds(ZipArchive& archive, PriceCellValues& cells) {
     const std::string& file = archive.name();
     if (archive.find("META-INF/manifest.xml")) {
         ManifestHandler manifest;
         parsePart(archive, "META-INF/manifest.xml", kSmallPartLimit, manifest);
-        if (manifest.encrypted)
-            fail(file, "защищена паролем. Снимите пароль в программе электронных таблиц и "
-                       "сохраните книгу.");
+        if (manifest.encrypted()) failProtected(file);
     }
     SettingsHandler settings;
     if (archive.find("settings.xml")) parsePart(archive, "settings.xml", kSmallPartLimit, settings);
 
-    ContentHandler content(settings.activeTable);
-    parsePart(archive, "content.xml", kLargePartLimit, content);
-    if (content.tableOrdinal == 0) damaged(file, "в книге нет ни одного листа");
-    cells = content.foundNamed ? content.named : content.first;
+    ContentHandler content(settings.activeTable());
+    parsePart(archive, "content.xml", kStreamedPartLimit, content);
+    if (content.tableCount() == 0) damaged(file, "в книге нет ни одного листа");
+    cells = content.cells();
 }
 
 } // namespace kliche::workbook

@@ -1,17 +1,10 @@
 #include "price_loader.h"
 
-#include "workbook_io.h"
+#include "workbook_errors.h"
 
 #include <convert.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <memory>
-#include <vector>
-
-#include <zip.h>
 
 namespace kliche {
 
@@ -98,82 +91,18 @@ constexpr std::array<PriceCell, priceCellCount> kCells = [] {
     return cells;
 }();
 
-constexpr std::string_view kOle2Magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-// The stream name of a password-protected OOXML package inside its OLE2 wrapper, UTF-16LE.
-constexpr std::string_view kEncryptedPackage("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0",
-                                             32);
-// How far into an OLE2 file that name is looked for; a protected price workbook is small.
-constexpr std::size_t kOle2ScanLimit = 64u << 20;
-constexpr std::string_view kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
-
-std::string displayPath(const std::filesystem::path& file) {
-    std::error_code ec;
-    auto full = std::filesystem::absolute(file, ec);
-    if (ec) full = file;
-    return full.lexically_normal().string();
-}
-
-[[noreturn]] void failOle2(const std::string& name, bool encrypted) {
-    if (encrypted)
-        workbook::fail(
-            name,
-            "защищена паролем. Снимите пароль в программе электронных таблиц и сохраните книгу.");
-    workbook::fail(
-        name, "сохранена в старом формате Excel 97–2003 (.xls), он не поддерживается. "
-              "Откройте её в программе электронных таблиц и сохраните как книгу Excel (.xlsx).");
-}
-
-std::string trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
-
-PriceCellValues readArchive(zip_source_t* source, const std::string& name, bool startsLikeZip) {
-    workbook::Archive archive(source, name, startsLikeZip);
-    PriceCellValues cells;
-    if (archive.find("xl/workbook.xml")) {
-        workbook::readXlsx(archive, cells);
-        return cells;
-    }
-    if (const auto mime = archive.find("mimetype")) {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive.handle(), *mime, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
-            st.size < 256) {
-            const std::string type = trimmed(archive.readWhole(*mime, "mimetype", 256));
-            if (type == kOdsMime) {
-                workbook::readOds(archive, cells);
-                return cells;
-            }
-        }
-        workbook::fail(name, "не является электронной таблицей: это другой документ OpenDocument.");
-    }
-    if (archive.find("[Content_Types].xml") && archive.find("xl/_rels/workbook.xml.rels"))
-        workbook::damaged(name, "нет части xl/workbook.xml");
-    if (archive.entryCount() == 0) workbook::damaged(name, "архив пуст");
-    workbook::fail(name, "не является книгой Excel (.xlsx, .xlsm) или OpenDocument (.ods).");
-}
-
-zip_source_t* sourceOrFail(zip_source_t* source, zip_error_t& error, const std::string& name) {
-    if (!source) {
-        zip_error_fini(&error);
-        workbook::fail(name, "не читается.");
-    }
-    zip_error_fini(&error);
-    return source;
-}
-
-void failIfEmpty(std::uint64_t size, const std::string& name) {
-    if (size == 0) workbook::fail(name, "пуста (0 байт): это не книга Excel или OpenDocument.");
-}
-
-constexpr std::string_view kZipMagic("PK\x03\x04", 4);
+// The size texts come first in the reading order; the window composes its captions
+// from them before the prices are read.
+constexpr std::size_t kSizeTextCount = 4;
 
 [[noreturn]] void conversionFailure(const char* from, const char* to) {
     throw PriceError(std::string("Could not convert variant of type (") + from + ") into type (" +
                      to + ")");
 }
+
+// Stores the cells in reading order up to the first that does not convert.
+void storeCells(const PriceCellValues& cells, PriceList& prices, char16_t decimalSeparator,
+                const std::function<void()>& sizeTextsRead, PriceLoad& load);
 
 } // namespace
 
@@ -190,66 +119,6 @@ std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory) 
             return candidate;
     }
     return directory / "Price";
-}
-
-PriceCellValues readPriceCellsFromMemory(std::string_view bytes, const std::string& displayName) {
-    failIfEmpty(bytes.size(), displayName);
-    if (bytes.starts_with(kOle2Magic))
-        failOle2(displayName,
-                 bytes.substr(0, kOle2ScanLimit).find(kEncryptedPackage) != std::string_view::npos);
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    return readArchive(sourceOrFail(source, error, displayName), displayName,
-                       bytes.starts_with(kZipMagic));
-}
-
-PriceCellValues readPriceCells(const std::filesystem::path& file) {
-    const std::string name = displayPath(file);
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) workbook::fail(name, "не найдена.");
-    if (std::filesystem::is_directory(status))
-        workbook::fail(name, "— это папка, а не файл книги.");
-
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(file.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!f) {
-        const int code = errno;
-        workbook::fail(name, code == EACCES || code == EPERM
-                                 ? "не читается: нет прав на чтение файла."
-                                 : "не читается (ошибка " + std::to_string(code) + ").");
-    }
-    char head[8] = {};
-    const std::size_t got = std::fread(head, 1, sizeof head, f.get());
-    if (std::ferror(f.get())) workbook::fail(name, "не читается: ошибка чтения файла.");
-    failIfEmpty(got, name);
-    if (std::string_view(head, got) == kOle2Magic) {
-        // Look for the protected package's stream name in chunks that overlap by its length.
-        std::string window;
-        std::vector<char> chunk(1u << 20);
-        bool encrypted = false;
-        std::size_t scanned = 0;
-        std::rewind(f.get());
-        while (!encrypted && scanned < kOle2ScanLimit) {
-            const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f.get());
-            if (n == 0) break;
-            scanned += n;
-            window.append(chunk.data(), n);
-            encrypted = window.find(kEncryptedPackage) != std::string::npos;
-            window.erase(0, window.size() > kEncryptedPackage.size()
-                                ? window.size() - kEncryptedPackage.size()
-                                : 0);
-        }
-        failOle2(name, encrypted);
-    }
-    f.reset();
-
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_file_create(file.c_str(), 0, -1, &error);
-    return readArchive(sourceOrFail(source, error, name), name,
-                       std::string_view(head, got).starts_with(kZipMagic));
 }
 
 void storePriceCell(std::size_t index, const CellValue& value, PriceList& prices,
@@ -307,30 +176,70 @@ void storePriceCell(std::size_t index, const CellValue& value, PriceList& prices
     prices.*target.number = static_cast<long double>(number);
 }
 
+namespace {
+
+void storeCells(const PriceCellValues& cells, PriceList& prices, char16_t decimalSeparator,
+                const std::function<void()>& sizeTextsRead, PriceLoad& load) {
+    load.workbookRead = true;
+    try {
+        for (; load.cellsRead < cells.size(); ++load.cellsRead) {
+            storePriceCell(load.cellsRead, cells[load.cellsRead], prices, decimalSeparator);
+            if (load.cellsRead + 1 == kSizeTextCount && sizeTextsRead) sizeTextsRead();
+        }
+    } catch (const PriceError& e) {
+        load.error = e.what();
+    }
+}
+
+} // namespace
+
 std::variant<std::u16string, long double> priceField(const PriceList& prices, std::size_t index) {
     const FieldTarget& target = kMap.at(index).target;
     if (target.text) return prices.*target.text;
     return prices.*target.number;
 }
 
-void loadPricesFromFile(const std::filesystem::path& file, PriceList& prices,
-                        char16_t decimalSeparator, const std::function<void()>& sizeTextsRead) {
-    const PriceCellValues cells = readPriceCells(file);
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        storePriceCell(i, cells[i], prices, decimalSeparator);
-        if (i == 3 && sizeTextsRead) sizeTextsRead();
+PriceLoad loadPriceWorkbook(const std::filesystem::path& source, PriceList& prices,
+                            char16_t decimalSeparator, const std::function<void()>& sizeTextsRead) {
+    PriceLoad load;
+    std::error_code ec;
+    const bool directory = std::filesystem::is_directory(source, ec);
+    load.file = directory ? priceWorkbookPath(source) : source;
+    PriceCellValues cells;
+    try {
+        if (directory && !std::filesystem::exists(std::filesystem::symlink_status(load.file, ec)))
+            workbook::fail(
+                workbookDisplayName(load.file),
+                "не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods в той же папке).");
+        cells = readPriceCells(load.file);
+    } catch (const PriceError& e) {
+        load.error = e.what();
+        return load;
     }
+    storeCells(cells, prices, decimalSeparator, sizeTextsRead, load);
+    return load;
 }
 
-void loadPrices(const std::filesystem::path& directory, PriceList& prices,
-                char16_t decimalSeparator, const std::function<void()>& sizeTextsRead) {
-    const auto file = priceWorkbookPath(directory);
-    std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
-        workbook::fail(
-            displayPath(file),
-            "не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods в той же папке).");
-    loadPricesFromFile(file, prices, decimalSeparator, sizeTextsRead);
+PriceLoad loadPriceWorkbookFromMemory(std::string_view bytes, const std::string& displayName,
+                                      PriceList& prices, char16_t decimalSeparator,
+                                      const std::function<void()>& sizeTextsRead) {
+    PriceLoad load;
+    load.file = displayName;
+    PriceCellValues cells;
+    try {
+        cells = readPriceCellsFromMemory(bytes, displayName);
+    } catch (const PriceError& e) {
+        load.error = e.what();
+        return load;
+    }
+    storeCells(cells, prices, decimalSeparator, sizeTextsRead, load);
+    return load;
+}
+
+void loadPrices(const std::filesystem::path& source, PriceList& prices, char16_t decimalSeparator,
+                const std::function<void()>& sizeTextsRead) {
+    const PriceLoad load = loadPriceWorkbook(source, prices, decimalSeparator, sizeTextsRead);
+    if (!load.error.empty()) throw PriceError(load.error);
 }
 
 } // namespace kliche

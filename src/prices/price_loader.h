@@ -23,15 +23,32 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reads the workbook into `prices` in the fixed reading order, storing each field as soon as its
-// cell is read. `sizeTextsRead` runs right after the four size texts (the window composes two
-// captions there). The first failure throws PriceError; fields after it stay untouched.
-void loadPrices(const std::filesystem::path& directory, PriceList& prices,
-                char16_t decimalSeparator, const std::function<void()>& sizeTextsRead);
+// What one loading of the price workbook gave.
+struct PriceLoad {
+    std::filesystem::path file; // the workbook file read, or looked for
+    bool workbookRead = false;  // false: the file could not be used at all, no cell was stored
+    std::size_t cellsRead = 0;  // cells stored, in reading order (see priceCells())
+    std::string error;          // the message shown to the user; empty when all were read
+};
 
-// The same for one given workbook file (any name, format found by content).
-void loadPricesFromFile(const std::filesystem::path& file, PriceList& prices,
-                        char16_t decimalSeparator, const std::function<void()>& sizeTextsRead);
+// The one loading routine of the price workbook, for the window, kliche-prices, the fuzz
+// target and the benchmarks alike. `source` is a workbook file (any name, format found
+// by content) or a directory, whose workbook priceWorkbookPath() names. Reads into
+// `prices` in the fixed reading order, storing each field as soon as its cell is read;
+// `sizeTextsRead` runs right after the four size texts (the window composes two captions
+// there). The loading stops at the first failure; fields after it stay untouched.
+PriceLoad loadPriceWorkbook(const std::filesystem::path& source, PriceList& prices,
+                            char16_t decimalSeparator,
+                            const std::function<void()>& sizeTextsRead = {});
+
+// The same for a workbook held in memory; `displayName` stands for the file in messages.
+PriceLoad loadPriceWorkbookFromMemory(std::string_view bytes, const std::string& displayName,
+                                      PriceList& prices, char16_t decimalSeparator,
+                                      const std::function<void()>& sizeTextsRead = {});
+
+// The window's form of loadPriceWorkbook(): the failure is thrown as a PriceError.
+void loadPrices(const std::filesystem::path& source, PriceList& prices, char16_t decimalSeparator,
+                const std::function<void()>& sizeTextsRead);
 
 // ---- The cell map -------------------------------------------------------------------
 
@@ -72,6 +89,9 @@ using PriceCellValues = std::array<CellValue, priceCellCount>;
 // The workbook file to read for `directory`: "Price", else the first of Price.xlsx,
 // Price.xlsm, Price.ods that exists, else "Price" again (so that the failure names it).
 std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory);
+
+// The full path a workbook is named by in messages.
+std::string workbookDisplayName(const std::filesystem::path& file);
 
 // Reads the values of the 42 cells from the active sheet of one workbook file,
 // indexed like priceCells(). Throws PriceError when the file cannot be used at all.

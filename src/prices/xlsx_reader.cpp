@@ -2,8 +2,12 @@
 // the sheet's part, and only that part is streamed, up to the last row of the price
 // table. Shared strings are read only as far as the highest index the cells use.
 
-#include "workbook_io.h"
+#include "cell_values.h"
+#include "format_readers.h"
+#include "workbook_errors.h"
+#include "xml_stream.h"
 
+#include <chars.h>
 #include <convert.h>
 
 #include <map>
@@ -18,54 +22,44 @@ bool isSheetNs(std::string_view ns) {
     return ns == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
            ns == "http://purl.oclc.org/ooxml/spreadsheetml/main";
 }
-const char* relAttribute(const XML_Char** attributes, std::string_view local) {
-    if (const char* v =
-            attribute(attributes,
-                      "http://schemas.openxmlformats.org/officeDocument/2006/relationships", local))
+const char* relAttribute(const XmlElement& element, std::string_view local) {
+    if (const char* v = element.attribute(
+            "http://schemas.openxmlformats.org/officeDocument/2006/relationships", local))
         return v;
-    return attribute(attributes, "http://purl.oclc.org/ooxml/officeDocument/relationships", local);
+    return element.attribute("http://purl.oclc.org/ooxml/officeDocument/relationships", local);
 }
-
-std::optional<std::uint64_t> parseIndex(std::string_view text) {
-    if (text.empty() || text.size() > 18) return std::nullopt;
-    std::uint64_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return value;
-}
-
-constexpr std::uint64_t kLastRow = 19;
 
 // ---- workbook.xml -------------------------------------------------------------------
 
-struct WorkbookHandler : XmlHandler {
-    std::uint64_t activeTab = 0;
-    bool sawView = false;
-    std::vector<std::string> sheetRelIds;
+class WorkbookHandler : public XmlHandler {
+public:
+    std::uint64_t activeTab() const { return activeTab_; }
+    const std::vector<std::string>& sheetRelIds() const { return sheetRelIds_; }
 
-    void startElement(std::string_view ns, std::string_view local,
-                      const XML_Char** attributes) override {
-        if (!isSheetNs(ns)) return;
-        if (local == "workbookView" && !sawView) {
-            sawView = true; // the first view is the one a spreadsheet program opens with
-            if (const char* tab = attribute(attributes, "", "activeTab")) {
+    Next startElement(const XmlElement& e) override {
+        if (!isSheetNs(e.ns)) return Next::proceed();
+        if (e.local == "workbookView" && !sawView_) {
+            sawView_ = true; // the first view is the one a spreadsheet program opens with
+            if (const char* tab = e.attribute("", "activeTab")) {
                 const auto value = parseIndex(tab);
-                if (!value)
-                    fault = "неверный номер активного листа";
-                else
-                    activeTab = *value;
+                if (!value) return fail("неверный номер активного листа");
+                activeTab_ = *value;
             }
-        } else if (local == "sheet") {
-            const char* id = relAttribute(attributes, "id");
-            if (sheetRelIds.size() > 100000) fault = "слишком много листов";
-            sheetRelIds.emplace_back(id ? id : "");
+        } else if (e.local == "sheet") {
+            const char* id = relAttribute(e, "id");
+            if (sheetRelIds_.size() > 100000) return fail("слишком много листов");
+            sheetRelIds_.emplace_back(id ? id : "");
         }
+        return Next::proceed();
     }
-    void endElement(std::string_view ns, std::string_view local) override {
-        if (isSheetNs(ns) && local == "sheets") done = true;
+    Next endElement(std::string_view ns, std::string_view local) override {
+        return isSheetNs(ns) && local == "sheets" ? Next::stop() : Next::proceed();
     }
+
+private:
+    std::uint64_t activeTab_ = 0;
+    bool sawView_ = false;
+    std::vector<std::string> sheetRelIds_;
 };
 
 // ---- workbook.xml.rels --------------------------------------------------------------
@@ -75,35 +69,29 @@ struct Relationship {
     bool external = false;
 };
 
-struct RelsHandler : XmlHandler {
-    std::vector<Relationship> rels;
-    void startElement(std::string_view, std::string_view local,
-                      const XML_Char** attributes) override {
-        if (local != "Relationship") return;
-        if (rels.size() > 100000) {
-            fault = "слишком много связей";
-            return;
-        }
+class RelsHandler : public XmlHandler {
+public:
+    const std::vector<Relationship>& rels() const { return rels_; }
+
+    Next startElement(const XmlElement& e) override {
+        if (e.local != "Relationship") return Next::proceed();
+        if (rels_.size() > 100000) return fail("слишком много связей");
         Relationship r;
-        if (const char* v = attribute(attributes, "", "Id")) r.id = v;
-        if (const char* v = attribute(attributes, "", "Type")) r.type = v;
-        if (const char* v = attribute(attributes, "", "Target")) r.target = v;
-        if (const char* v = attribute(attributes, "", "TargetMode"))
+        if (const char* v = e.attribute("", "Id")) r.id = v;
+        if (const char* v = e.attribute("", "Type")) r.type = v;
+        if (const char* v = e.attribute("", "Target")) r.target = v;
+        if (const char* v = e.attribute("", "TargetMode"))
             r.external = std::string_view(v) == "External";
-        rels.push_back(std::move(r));
+        rels_.push_back(std::move(r));
+        return Next::proceed();
     }
-    void endElement(std::string_view, std::string_view) override {}
+
+private:
+    std::vector<Relationship> rels_;
 };
 
 bool endsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
 }
 
 // A relationship target is relative to xl/ unless it starts with "/"; it may use
@@ -111,10 +99,10 @@ int hexDigit(char c) {
 std::string resolveTarget(std::string_view target) {
     std::string decoded;
     for (std::size_t i = 0; i < target.size(); ++i) {
-        if (target[i] == '%' && i + 2 < target.size() && hexDigit(target[i + 1]) >= 0 &&
-            hexDigit(target[i + 2]) >= 0) {
-            decoded.push_back(
-                static_cast<char>(hexDigit(target[i + 1]) * 16 + hexDigit(target[i + 2])));
+        const int high = i + 2 < target.size() ? chars::hexDigitValue(target[i + 1]) : -1;
+        const int low = i + 2 < target.size() ? chars::hexDigitValue(target[i + 2]) : -1;
+        if (target[i] == '%' && high >= 0 && low >= 0) {
+            decoded.push_back(static_cast<char>(high * 16 + low));
             i += 2;
         } else {
             decoded.push_back(target[i]);
@@ -186,133 +174,139 @@ struct StringItemText {
     }
 };
 
-struct SheetHandler : XmlHandler {
-    std::vector<PendingCell> found; // in file order
-    bool inSheetData = false;
-    std::uint64_t row = 0, column = 0;
-    PendingCell cell;
-    bool inCell = false, inValue = false, inInline = false;
-    StringItemText item;
+class SheetHandler : public XmlHandler {
+public:
+    // The price cells met, in file order.
+    const std::vector<PendingCell>& found() const { return found_; }
 
-    void startElement(std::string_view ns, std::string_view local,
-                      const XML_Char** attributes) override {
-        if (!isSheetNs(ns)) return;
-        if (!inSheetData) {
-            if (local == "sheetData") inSheetData = true;
-            return;
+    Next startElement(const XmlElement& e) override {
+        if (!isSheetNs(e.ns)) return Next::proceed();
+        if (!inSheetData_) {
+            if (e.local == "sheetData") inSheetData_ = true;
+            return Next::proceed();
         }
-        if (local == "row") {
-            const char* r = attribute(attributes, "", "r");
-            const auto number = r ? parseIndex(r) : std::optional<std::uint64_t>(row + 1);
-            if (!number || *number == 0) {
-                fault = "неверный номер строки";
-                return;
-            }
-            row = *number;
-            column = 0;
+        if (e.local == "row") {
+            const char* r = e.attribute("", "r");
+            const auto number = r ? parseIndex(r) : std::optional<std::uint64_t>(row_ + 1);
+            if (!number || *number == 0) return fail("неверный номер строки");
+            row_ = *number;
+            column_ = 0;
             // Rows are stored in ascending order: nothing after this can be a price cell.
-            if (row > kLastRow) done = true;
-        } else if (local == "c") {
-            const char* r = attribute(attributes, "", "r");
-            std::uint64_t cellRow = row, cellColumn = column + 1;
-            if (r && !parseReference(r, cellRow, cellColumn)) {
-                fault = "неверный адрес ячейки";
-                return;
-            }
-            column = cellColumn;
-            inCell = true;
-            cell = PendingCell{};
-            cell.index = priceCellAt(cellRow, cellColumn);
-            if (const char* t = attribute(attributes, "", "t")) cell.type = t;
-        } else if (inCell && cell.index >= 0) {
-            if (local == "f")
-                cell.formula = true;
-            else if (local == "v")
-                inValue = cell.hasValue = true;
-            else if (local == "is")
-                inInline = true;
-            else if (inInline)
-                item.start(local);
+            if (row_ > lastPriceRow()) return Next::stop();
+        } else if (e.local == "c") {
+            const char* r = e.attribute("", "r");
+            std::uint64_t cellRow = row_, cellColumn = column_ + 1;
+            if (r && !parseReference(r, cellRow, cellColumn)) return fail("неверный адрес ячейки");
+            column_ = cellColumn;
+            inCell_ = true;
+            cell_ = PendingCell{};
+            cell_.index = priceCellAt(cellRow, cellColumn);
+            if (const char* t = e.attribute("", "t")) cell_.type = t;
+        } else if (inCell_ && cell_.index >= 0) {
+            if (e.local == "f")
+                cell_.formula = true;
+            else if (e.local == "v")
+                inValue_ = cell_.hasValue = true;
+            else if (e.local == "is")
+                inInline_ = true;
+            else if (inInline_)
+                item_.start(e.local);
         }
+        return Next::proceed();
     }
 
-    void endElement(std::string_view ns, std::string_view local) override {
-        if (!isSheetNs(ns) || !inSheetData) return;
-        if (local == "sheetData") {
-            done = true;
-        } else if (local == "c") {
-            if (inCell && cell.index >= 0) found.push_back(std::move(cell));
-            inCell = inValue = inInline = false;
-            item = {};
+    Next endElement(std::string_view ns, std::string_view local) override {
+        if (!isSheetNs(ns) || !inSheetData_) return Next::proceed();
+        if (local == "sheetData") return Next::stop();
+        if (local == "c") {
+            if (inCell_ && cell_.index >= 0) found_.push_back(std::move(cell_));
+            inCell_ = inValue_ = inInline_ = false;
+            item_ = {};
         } else if (local == "v") {
-            inValue = false;
+            inValue_ = false;
         } else if (local == "is") {
-            inInline = false;
-        } else if (inInline) {
-            item.end(local);
+            inInline_ = false;
+        } else if (inInline_) {
+            item_.end(local);
         }
+        return Next::proceed();
     }
 
-    void characters(std::string_view text) override {
-        if (!inCell || cell.index < 0) return;
-        if (inValue) {
-            if (!appendBounded(cell.value, text)) fault = "слишком длинное значение ячейки";
-        } else if (inInline && item.inT()) {
-            if (!appendBounded(cell.inlineText, text)) fault = "слишком длинный текст ячейки";
-        }
+    Next characters(std::string_view text) override {
+        if (!inCell_ || cell_.index < 0) return Next::proceed();
+        if (inValue_) return appendBounded(cell_.value, text, "слишком длинное значение ячейки");
+        if (inInline_ && item_.inT())
+            return appendBounded(cell_.inlineText, text, "слишком длинный текст ячейки");
+        return Next::proceed();
     }
+
+private:
+    std::vector<PendingCell> found_;
+    bool inSheetData_ = false;
+    std::uint64_t row_ = 0, column_ = 0;
+    PendingCell cell_;
+    bool inCell_ = false, inValue_ = false, inInline_ = false;
+    StringItemText item_;
 };
 
-struct SharedStringsHandler : XmlHandler {
+class SharedStringsHandler : public XmlHandler {
+public:
+    explicit SharedStringsHandler(std::map<std::uint64_t, std::string> indexes)
+        : needed_(std::move(indexes)) {
+        if (!needed_.empty()) lastNeeded_ = needed_.rbegin()->first;
+    }
+
+    // The strings the price cells use, by index; the items seen; the last index needed.
+    std::map<std::uint64_t, std::string>& strings() { return needed_; }
+    std::uint64_t count() const { return count_; }
+    std::uint64_t lastNeeded() const { return lastNeeded_; }
+
+    Next startElement(const XmlElement& e) override {
+        if (!isSheetNs(e.ns)) return Next::proceed();
+        if (e.local == "si") {
+            inItem_ = true;
+            item_ = {};
+            const auto it = needed_.find(count_);
+            current_ = it == needed_.end() ? nullptr : &it->second;
+            currentBytes_ = 0;
+        } else if (inItem_) {
+            item_.start(e.local);
+        }
+        return Next::proceed();
+    }
+    Next endElement(std::string_view ns, std::string_view local) override {
+        if (!isSheetNs(ns)) return Next::proceed();
+        if (local == "si") {
+            inItem_ = false;
+            current_ = nullptr;
+            totalBytes_ += currentBytes_;
+            if (++count_ > lastNeeded_) return Next::stop();
+        } else if (inItem_) {
+            item_.end(local);
+        }
+        return Next::proceed();
+    }
+    Next characters(std::string_view text) override {
+        if (!inItem_ || !item_.inT()) return Next::proceed();
+        // Every string up to the last one needed counts: each one and their sum are bounded.
+        currentBytes_ += text.size();
+        if (currentBytes_ > kMaxTextBytes || totalBytes_ + currentBytes_ > 4 * kMaxTextBytes)
+            return fail("слишком длинные общие строки");
+        if (current_) current_->append(text);
+        return Next::proceed();
+    }
+
+private:
     // The indexes the price cells use, each mapped to its string once read. Only these
     // are kept: a table of millions of strings costs a count, not millions of entries.
-    std::map<std::uint64_t, std::string> needed;
-    std::uint64_t lastNeeded = 0;
-    std::uint64_t count = 0; // items seen so far
-    bool inItem = false;
-    std::string* current = nullptr; // the needed string being read, else nullptr
-    std::size_t currentBytes = 0;   // bytes of the item being read, kept or not
-    StringItemText item;
-    std::size_t totalBytes = 0;
-
-    explicit SharedStringsHandler(std::map<std::uint64_t, std::string> indexes)
-        : needed(std::move(indexes)) {
-        if (!needed.empty()) lastNeeded = needed.rbegin()->first;
-    }
-
-    void startElement(std::string_view ns, std::string_view local, const XML_Char**) override {
-        if (!isSheetNs(ns)) return;
-        if (local == "si") {
-            inItem = true;
-            item = {};
-            const auto it = needed.find(count);
-            current = it == needed.end() ? nullptr : &it->second;
-            currentBytes = 0;
-        } else if (inItem) {
-            item.start(local);
-        }
-    }
-    void endElement(std::string_view ns, std::string_view local) override {
-        if (!isSheetNs(ns)) return;
-        if (local == "si") {
-            inItem = false;
-            current = nullptr;
-            totalBytes += currentBytes;
-            if (++count > lastNeeded) done = true;
-        } else if (inItem) {
-            item.end(local);
-        }
-    }
-    void characters(std::string_view text) override {
-        if (!inItem || !item.inT()) return;
-        // Every string up to the last one needed counts: each one and their sum are bounded.
-        currentBytes += text.size();
-        if (currentBytes > kMaxTextBytes || totalBytes + currentBytes > 4 * kMaxTextBytes) {
-            fault = "слишком длинные общие строки";
-            return;
-        }
-        if (current) current->append(text);
-    }
+    std::map<std::uint64_t, std::string> needed_;
+    std::uint64_t lastNeeded_ = 0;
+    std::uint64_t count_ = 0; // items seen so far
+    bool inItem_ = false;
+    std::string* current_ = nullptr; // the needed string being read, else nullptr
+    std::size_t currentBytes_ = 0;   // bytes of the item being read, kept or not
+    StringItemText item_;
+    std::size_t totalBytes_ = 0;
 };
 
 CellValue textValue(std::string_view utf8) {
@@ -324,21 +318,22 @@ CellValue textValue(std::string_view utf8) {
 
 } // namespace
 
-void readXlsx(Archive& archive, PriceCellValues& cells) {
+void readXlsx(ZipArchive& archive, PriceCellValues& cells) {
     const std::string& file = archive.name();
 
     WorkbookHandler book;
     parsePart(archive, "xl/workbook.xml", kSmallPartLimit, book);
-    if (book.sheetRelIds.empty()) damaged(file, "в книге нет ни одного листа");
-    if (book.activeTab >= book.sheetRelIds.size())
-        damaged(file, "активный лист номер " + std::to_string(book.activeTab + 1) + " отсутствует");
-    const std::string& relId = book.sheetRelIds[book.activeTab];
+    if (book.sheetRelIds().empty()) damaged(file, "в книге нет ни одного листа");
+    if (book.activeTab() >= book.sheetRelIds().size())
+        damaged(file,
+                "активный лист номер " + std::to_string(book.activeTab() + 1) + " отсутствует");
+    const std::string& relId = book.sheetRelIds()[book.activeTab()];
 
     RelsHandler rels;
     parsePart(archive, "xl/_rels/workbook.xml.rels", kSmallPartLimit, rels);
     const Relationship* sheetRel = nullptr;
     std::string sharedStringsPart = "xl/sharedStrings.xml";
-    for (const auto& r : rels.rels) {
+    for (const auto& r : rels.rels()) {
         if (r.id == relId && !relId.empty()) sheetRel = &r;
         if (endsWith(r.type, "/sharedStrings") && !r.external)
             sharedStringsPart = resolveTarget(r.target);
@@ -350,10 +345,10 @@ void readXlsx(Archive& archive, PriceCellValues& cells) {
                    "Сделайте активным лист с ценами и сохраните книгу.");
 
     SheetHandler sheet;
-    parsePart(archive, resolveTarget(sheetRel->target), kLargePartLimit, sheet);
+    parsePart(archive, resolveTarget(sheetRel->target), kStreamedPartLimit, sheet);
 
     std::map<std::uint64_t, std::string> shared;
-    for (const auto& c : sheet.found) {
+    for (const auto& c : sheet.found()) {
         if (c.type != "s") continue;
         const auto index = parseIndex(c.value);
         if (!index)
@@ -364,13 +359,13 @@ void readXlsx(Archive& archive, PriceCellValues& cells) {
     if (!shared.empty()) {
         if (!archive.find(sharedStringsPart)) damaged(file, "нет части " + sharedStringsPart);
         SharedStringsHandler strings(std::move(shared));
-        parsePart(archive, sharedStringsPart, kLargePartLimit, strings);
-        if (strings.count <= strings.lastNeeded)
-            damaged(file, "нет общей строки номер " + std::to_string(strings.lastNeeded));
-        shared = std::move(strings.needed);
+        parsePart(archive, sharedStringsPart, kStreamedPartLimit, strings);
+        if (strings.count() <= strings.lastNeeded())
+            damaged(file, "нет общей строки номер " + std::to_string(strings.lastNeeded()));
+        shared = std::move(strings.strings());
     }
 
-    for (const auto& c : sheet.found) {
+    for (const auto& c : sheet.found()) {
         CellValue v;
         const std::string address(priceCells()[c.index].address);
         const bool noResult = !c.hasValue || (c.value.empty() && c.type != "str");

@@ -364,14 +364,9 @@ void quote(const Options& o, std::ostream& out) {
     Session session(app);
     session.decimalSeparator = userDecimalSeparator();
     session.priceLoader = [&o, &session](PriceList& prices, const std::function<void()>& read) {
-        const char16_t sep = session.decimalSeparator;
-        std::error_code ec;
-        if (!o.prices)
-            loadPrices(fs::current_path(), prices, sep, read);
-        else if (fs::is_directory(*o.prices, ec))
-            loadPrices(*o.prices, prices, sep, read);
-        else
-            loadPricesFromFile(*o.prices, prices, sep, read);
+        // A file is read whatever its name; a folder (or none: the current one) for its Price.
+        loadPrices(o.prices ? fs::path(*o.prices) : fs::current_path(), prices,
+                   session.decimalSeparator, read);
     };
     TForm1& f = startUp(session);
     Driver user(f, host);

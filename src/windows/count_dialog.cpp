@@ -1,5 +1,6 @@
 #include "count_dialog.h"
 
+#include "chars.h"
 #include "convert.h"
 
 namespace kliche {
@@ -59,7 +60,7 @@ CountDialog::CountDialog(Application& app, Session& s, std::string name, const D
 void CountDialog::Edit1KeyPress(char16_t& key) {
     // The caret position is held in 8 bits; with two characters it is 0, 1 or 2.
     const auto p = static_cast<std::uint8_t>(Edit1->selStart());
-    if (key != 8 && !(key >= u'0' && key <= u'9')) key = 0;
+    if (key != 8 && !chars::isDigit(key)) key = 0;
     if (p == 1) {
         // This keystroke ends the entry once it has taken effect on the field: apply
         // it here, then lock the field, which converts the text as it now stands.

@@ -6,6 +6,7 @@
 // Sizes are typed with a comma, and the filter turns a period into one, so they are
 // read with the comma as decimal separator whatever the system's separator is.
 
+#include "chars.h"
 #include "order_window.h"
 #include "size_text.h"
 
@@ -32,9 +33,7 @@ FieldShape shapeOf(const ui::Edit& field) {
     return s;
 }
 
-bool isDigit(char16_t k) {
-    return k >= u'0' && k <= u'9';
-}
+using chars::isDigit;
 
 // The part of both key filters that only judges the character: backspace passes,
 // a separator becomes a comma or is dropped, anything else but a digit is dropped.

@@ -3,11 +3,13 @@
 // 10 MB that aim at the reader's memory. The reader must give the right values or a
 // PriceError, and stay within a bounded amount of memory whatever it is fed.
 
+#include "random_table.h"
 #include "test_files.h"
 #include <price_loader.h>
 
 #include <gtest/gtest.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -16,6 +18,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -159,12 +162,7 @@ TEST_P(TruncatedCopy, CellPartCutShortInsideTheXml) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealWorkbooks, TruncatedCopy, ::testing::ValuesIn(kRealWorkbooks),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         [](const auto& info) { return testNamePart(info.param); });
 
 // ---- tables passed over -------------------------------------------------------------
 
@@ -215,70 +213,6 @@ TEST(TablePassedOver, LinesAreCountedThroughIt) {
                   std::to_string(line) + ", ошибка «undefined entity»).");
 }
 
-// Random well-formed content of a table passed over: elements with short and long
-// names (the byte scan goes sixteen bytes at a time), end tags with blanks, attribute
-// values holding '>', "/>" and the other quote, comments, CDATA and processing
-// instructions that hold markup, entities and line breaks. Returns the content and the
-// positions of its plain end tags ("</name>"), for the test to damage one.
-struct RandomTable {
-    std::string xml;
-    std::vector<std::size_t> endTags;
-};
-
-RandomTable randomTable(std::mt19937& random, std::size_t minBytes) {
-    static const char* const names[] = {"tb:table-row",
-                                        "tb:table-cell",
-                                        "text:p",
-                                        "a",
-                                        "tb:covered-table-cell",
-                                        "text:span-with-a-rather-long-name-for-a-tag",
-                                        "tb:table"};
-    static const char* const attributes[] = {R"( office:value-type="float" office:value="12.5")",
-                                             R"( x='a>b/>')",
-                                             R"( y="q'/>'")",
-                                             "\n\tz = \"1\"",
-                                             R"( tb:style-name="ce1")",
-                                             "",
-                                             ""};
-    static const char* const texts[] = {"x &gt; y",
-                                        "&lt;/tb:table&gt;",
-                                        "Примечание 7",
-                                        " > ",
-                                        "a\r\nb",
-                                        "",
-                                        "<!-- </tb:table> <a> -->",
-                                        "<![CDATA[</tb:table><b>]]>",
-                                        "<?pi </tb:table>?>",
-                                        "\n"};
-    const auto pick = [&](const auto& list) { return list[random() % std::size(list)]; };
-    RandomTable t;
-    t.xml =
-        R"(<tb:table xmlns:tb="urn:oasis:names:tc:opendocument:xmlns:table:1.0" tb:name="Случайная">)";
-    std::vector<std::string> open;
-    while (t.xml.size() < minBytes || !open.empty()) {
-        const unsigned r = random() % 10;
-        if (t.xml.size() < minBytes && open.size() < 12 && r < 4) {
-            const std::string name = pick(names);
-            t.xml += "<" + name + pick(attributes) + ">";
-            open.push_back(name);
-        } else if (t.xml.size() < minBytes && r < 6) {
-            t.xml +=
-                std::string("<") + pick(names) + pick(attributes) + (random() % 2 ? "/>" : " />");
-        } else if (t.xml.size() < minBytes && r < 8) {
-            t.xml += pick(texts);
-        } else if (!open.empty()) {
-            if (random() % 4 == 0) {
-                t.xml += "</" + open.back() + (random() % 2 ? " >" : "\n>");
-            } else {
-                t.endTags.push_back(t.xml.size());
-                t.xml += "</" + open.back() + ">";
-            }
-            open.pop_back();
-        }
-    }
-    return t.xml += "</tb:table>", t;
-}
-
 // The active table after a long one passed over gives the same values, whatever the
 // passed-over content and wherever the reads of the compressed part cut it; one
 // end tag naming another element gets the file refused.
@@ -287,6 +221,7 @@ TEST(TablePassedOver, LongRandomContentIsPassedOverExactly) {
     const PriceCellValues expected = readPriceCellsFromMemory(fixture, "Price");
     const Parts parts = unzip(fixture);
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
         const RandomTable table = randomTable(random, 300'000);
         ASSERT_FALSE(table.endTags.empty());
@@ -516,6 +451,175 @@ TEST(HostileMemory, EachInputIsReadOrRefusedWithinBoundedMemory) {
                   << usage.ru_maxrss / 1024 << " MB (this program at the fork: " << ownKb / 1024
                   << " MB)\n";
     }
+}
+
+} // namespace
+
+namespace {
+
+// ---- large parts --------------------------------------------------------------------
+
+// A zip archive built in memory whose parts are deflated piece by piece as they are
+// generated, so that a part of hundreds of megabytes is never held whole.
+class StreamedZip {
+public:
+    // Adds a part; `next` appends the next piece to its argument and returns false
+    // once there is none.
+    void add(const std::string& name, const std::function<bool(std::string&)>& next,
+             int level = 1) {
+        const std::size_t header = out_.size();
+        put(0x04034b50, 4), put(20, 2), put(0, 2), put(8, 2), put(0, 4);
+        put(0, 4), put(0, 4), put(0, 4), put(name.size(), 2), put(0, 2);
+        out_ += name;
+        const std::size_t start = out_.size();
+        z_stream z{};
+        if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("deflateInit2");
+        uLong crc = crc32(0, nullptr, 0);
+        std::uint64_t size = 0;
+        std::string piece;
+        bool more = true;
+        while (more) {
+            piece.clear();
+            more = next(piece);
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()),
+                        static_cast<uInt>(piece.size()));
+            size += piece.size();
+            z.next_in = reinterpret_cast<Bytef*>(piece.data());
+            z.avail_in = static_cast<uInt>(piece.size());
+            int status = Z_OK;
+            do {
+                char buf[65536];
+                z.next_out = reinterpret_cast<Bytef*>(buf);
+                z.avail_out = sizeof buf;
+                status = deflate(&z, more ? Z_NO_FLUSH : Z_FINISH);
+                out_.append(buf, sizeof buf - z.avail_out);
+            } while (z.avail_in > 0 || (!more && status != Z_STREAM_END));
+        }
+        deflateEnd(&z);
+        const std::size_t compressed = out_.size() - start;
+        patch(header + 14, crc), patch(header + 18, compressed), patch(header + 22, size);
+        directory_.push_back({name, crc, compressed, size, header});
+    }
+
+    std::string finish() {
+        const std::size_t at = out_.size();
+        for (const Entry& e : directory_) {
+            put(0x02014b50, 4), put(20, 2), put(20, 2), put(0, 2), put(8, 2), put(0, 4);
+            put(e.crc, 4), put(e.compressed, 4), put(e.size, 4), put(e.name.size(), 2);
+            put(0, 2), put(0, 2), put(0, 2), put(0, 2), put(0, 4), put(e.header, 4);
+            out_ += e.name;
+        }
+        const std::size_t size = out_.size() - at;
+        put(0x06054b50, 4), put(0, 2), put(0, 2), put(directory_.size(), 2);
+        put(directory_.size(), 2), put(size, 4), put(at, 4), put(0, 2);
+        return std::move(out_);
+    }
+
+private:
+    struct Entry {
+        std::string name;
+        std::uint64_t crc, compressed, size, header;
+    };
+    void put(std::uint64_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            out_.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+    }
+    void patch(std::size_t at, std::uint64_t value) {
+        for (int k = 0; k < 4; ++k)
+            out_[at + static_cast<std::size_t>(k)] = static_cast<char>((value >> (8 * k)) & 0xFF);
+    }
+    std::string out_;
+    std::vector<Entry> directory_;
+};
+
+// The parts of `fixture` with its content.xml generated: `before` pieces are put in front
+// of the active table "Цены".
+std::string withContentBeforeActiveTable(const std::string& fixture,
+                                         const std::function<bool(std::string&)>& before,
+                                         int level = 1) {
+    StreamedZip zip;
+    for (const auto& [name, content] : unzip(fixture)) {
+        if (name != "content.xml") {
+            zip.add(name, [&](std::string& piece) { return piece = content, false; });
+            continue;
+        }
+        const std::size_t active = content.find("<table:table table:name=\"Цены\"");
+        if (active == std::string::npos) throw std::runtime_error("no active table");
+        int stage = 0;
+        zip.add(
+            name,
+            [&](std::string& piece) {
+                if (stage == 0) return piece = content.substr(0, active), ++stage, true;
+                if (before(piece)) return true;
+                piece += content.substr(active);
+                return false;
+            },
+            level);
+    }
+    return zip.finish();
+}
+
+// A customer list of 250,000 rows before the price table, as LibreOffice writes one: its
+// content inflates well past 256 MB and is read, not refused.
+TEST(LargeOds, AnHonestLongTableBeforeThePricesIsRead) {
+    const std::string fixture = readFile(kFixtures / "ods_kinds.ods");
+    const PriceCellValues expected = readPriceCellsFromMemory(fixture, "Price");
+    constexpr int kRows = 250'000;
+    int row = 0;
+    std::uint64_t inflated = 0;
+    const std::string bytes = withContentBeforeActiveTable(fixture, [&](std::string& piece) {
+        if (row == 0) piece = R"(<table:table table:name="Клиенты" table:style-name="ta1">)";
+        for (const int end = std::min(row + 1000, kRows); row < end; ++row) {
+            const std::string n = std::to_string(row * 7919 % 1000003);
+            piece += R"(<table:table-row table:style-name="ro1">)";
+            for (int c = 0; c < 6; ++c)
+                piece += R"(<table:table-cell table:style-name="ce1" office:value-type="float" )"
+                         R"(office:value=")" +
+                         n + std::to_string(c) + R"(" calcext:value-type="float"><text:p>)" + n +
+                         std::to_string(c) + "</text:p></table:table-cell>";
+            piece += R"(<table:table-cell office:value-type="string" calcext:value-type="string">)"
+                     R"(<text:p>Заказчик №)" +
+                     n + "</text:p></table:table-cell></table:table-row>";
+        }
+        if (row == kRows) piece += "</table:table>";
+        inflated += piece.size();
+        return row < kRows;
+    });
+    ASSERT_GT(inflated, 256u << 20);
+    const PriceCellValues cells = readPriceCellsFromMemory(bytes, "Price");
+    for (std::size_t i = 0; i < priceCellCount; ++i)
+        EXPECT_TRUE(sameCell(cells[i], expected[i])) << priceCells()[i].address;
+}
+
+// A bomb is still stopped: by its compression ratio, and by the absolute bound on what a
+// part may declare.
+TEST(LargeOds, ABombIsStoppedByItsRatioAndByTheAbsoluteBound) {
+    const std::string fixture = readFile(kFixtures / "ods_kinds.ods");
+    int megabytesLeft = 300;
+    const std::string bomb = withContentBeforeActiveTable(
+        fixture,
+        [&](std::string& piece) {
+            piece.assign(1u << 20, ' ');
+            return --megabytesLeft > 0;
+        },
+        9);
+    const std::string bombRefusal = refusal(bomb);
+    EXPECT_NE(bombRefusal.find("отклонена: часть content.xml сжата в "), std::string::npos)
+        << bombRefusal;
+
+    std::string declared = fixture;
+    const std::size_t central = declared.find(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    for (std::size_t at = central; at != std::string::npos;
+         at = declared.find(std::string("PK\x01\x02", 4), at + 4)) {
+        const std::uint16_t nameLength = static_cast<unsigned char>(declared[at + 28]) |
+                                         static_cast<unsigned char>(declared[at + 29]) << 8;
+        if (declared.compare(at + 46, nameLength, "content.xml") != 0) continue;
+        declared.replace(at + 24, 4, std::string("\x00\x00\x00\xF0", 4)); // 3840 MB
+    }
+    EXPECT_EQ(refusal(declared), "Книга цен Price отклонена: часть content.xml распаковывается в "
+                                 "3840 МБ, больше допустимых 2048 МБ.");
 }
 
 } // namespace

@@ -109,12 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         "ods_first_table.ods",         // no settings: first table; broken after it
         "ods_after_tricky_table.ods",  // passed over: a table with end-tag look-alikes, own prefix
         "ods_missing_active.ods"),     // named active table missing: the first stands in
-    [](const auto& info) {
-        std::string name = info.param;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+    [](const auto& info) { return testNamePart(info.param); });
 
 TEST(PriceSeparator, TheUsersSeparatorDecidesBothWays) {
     // With a point as separator the fractional size shows a point, and " 12,5 " is no number.
@@ -145,6 +140,30 @@ TEST(SampleWorkbook, ReadsCompletelyFromItsPriceSheet) {
     for (std::size_t i = 0; i < priceCellCount; ++i)
         storePriceCell(i, cells[i], fromMemory, u',');
     expectFields(fromMemory, r.prices);
+}
+
+// LibreOffice saves a formula whose result is the empty text with no value type and an
+// empty paragraph; it is the empty text, exactly as the same workbook saved as xlsx says.
+TEST(EmptyTextFormula, ReadsAsItsXlsxTwin) {
+    const PriceCellValues ods = readPriceCells(kFixtures / "ods_empty_text_formulas.ods");
+    const PriceCellValues xlsx = readPriceCells(kFixtures / "raw_empty_text_formulas.xlsx");
+    for (const char* address : {"N3", "J5"}) {
+        SCOPED_TRACE(address);
+        std::size_t i = 0;
+        while (priceCells()[i].address != address)
+            ++i;
+        EXPECT_EQ(ods[i].kind, CellValue::Kind::Text);
+        EXPECT_EQ(ods[i].text, u"");
+        EXPECT_EQ(xlsx[i].kind, ods[i].kind);
+        EXPECT_EQ(xlsx[i].text, ods[i].text);
+    }
+    PriceList fromOds, fromXlsx;
+    const PriceLoad a = loadPriceWorkbook(kFixtures / "ods_empty_text_formulas.ods", fromOds, u',');
+    const PriceLoad b =
+        loadPriceWorkbook(kFixtures / "raw_empty_text_formulas.xlsx", fromXlsx, u',');
+    EXPECT_EQ(a.error, b.error);
+    EXPECT_EQ(a.cellsRead, b.cellsRead);
+    expectFields(fromOds, fromXlsx);
 }
 
 // ---- a failure keeps what was read before it ----------------------------------------
@@ -196,13 +215,11 @@ INSTANTIATE_TEST_SUITE_P(
                                "Откройте книгу в программе электронных таблиц и сохраните её",
                                false},
                       StopCase{"ods_formula_c3.ods", "C3",
-                               "Ячейка C3 книги цен содержит формулу без вычисленного", false}),
-    [](const auto& info) {
-        std::string name = info.param.fixture;
-        for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+                               "Ячейка C3 книги цен содержит формулу без вычисленного", false},
+                      // A formula whose result is the empty text, in N3 and in J5.
+                      StopCase{"ods_empty_text_formulas.ods", "J5", kToDouble, true},
+                      StopCase{"raw_empty_text_formulas.xlsx", "J5", kToDouble, true}),
+    [](const auto& info) { return testNamePart(info.param.fixture); });
 
 TEST(StopsAtCell, BadJ5LeavesTheFieldsReadAfterItAtZero) {
     // J6 is read before J5, and J10, J8, J9 and A19 after it.
@@ -243,6 +260,10 @@ TEST(PriceLocation, PriceWithoutExtensionComesFirstThenXlsxXlsmOds) {
         {{{"Price.xlsm", "op_bad_j5.xlsx"}, {"Price.ods", "ods_kinds.ods"}}, false},
     };
     for (const auto& c : cases) {
+        std::string files;
+        for (const auto& [name, fixture] : c.files)
+            files += std::string(files.empty() ? "" : ", ") + name + " = " + fixture;
+        SCOPED_TRACE(files);
         TempDir dir;
         for (const auto& [name, fixture] : c.files)
             fs::copy_file(kFixtures / fixture, dir.path() / name);

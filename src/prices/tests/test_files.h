@@ -1,6 +1,7 @@
 #pragma once
 // Small file helpers for tests that write workbooks to disk.
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,14 @@ inline std::string readFile(const std::filesystem::path& file) {
 inline void writeFile(const std::filesystem::path& file, std::string_view bytes) {
     std::ofstream out(file, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A name part for a parameterised test: letters and digits kept, anything else "_".
+inline std::string testNamePart(std::string_view text) {
+    std::string name(text);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
 }
 
 // A fresh private directory, removed with everything in it when the object goes.

@@ -1,5 +1,8 @@
 // kliche-prices as a script sees it: exit status and output.
 
+#include "test_files.h"
+#include <price_loader.h>
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -93,6 +96,51 @@ TEST(PricesTool, ReportsAnUnusableFileAndArguments) {
         << r.output;
 
     EXPECT_EQ(runTool("--bogus").status, 64);
+}
+
+// The message of a run: the rest of the line that says where the reading stopped.
+std::string toolMessage(const std::string& output) {
+    for (const std::string prefix :
+         {"Книгу цен прочитать не удалось: ", "Чтение остановилось на "}) {
+        const std::size_t at = output.find(prefix);
+        if (at == std::string::npos) continue;
+        const std::size_t from =
+            prefix.starts_with("Книгу") ? at + prefix.size() : output.find("): ", at) + 3;
+        return output.substr(from, output.find('\n', from) - from);
+    }
+    return "no message in: " + output;
+}
+
+// The tool exists to show what the window would read, so for the same folder it gives
+// the window's message word for word: the window's loader is loadPrices on its folder.
+TEST(PricesTool, GivesTheWindowsMessageForTheSameFolder) {
+    using namespace kliche;
+    using namespace kliche::testfiles;
+    const std::string sample = readFile(KLICHE_SAMPLE_PRICE);
+    const struct {
+        const char* name;
+        std::string bytes; // the folder's Price; empty for none
+    } cases[] = {
+        {"missing workbook", ""},
+        {"damaged workbook", sample.substr(0, sample.size() / 2)},
+        {"bad cell", readFile(fs::path(KLICHE_PRICE_FIXTURES) / "op_bad_j5.xlsx")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (!c.bytes.empty()) writeFile(dir.path() / "Price", c.bytes);
+        std::string window;
+        PriceList prices;
+        try {
+            loadPrices(dir.path(), prices, u'.', {});
+        } catch (const PriceError& e) {
+            window = e.what();
+        }
+        ASSERT_FALSE(window.empty());
+        const ToolRun tool = runTool(quoted(dir.path()));
+        EXPECT_NE(tool.status, 0);
+        EXPECT_EQ(toolMessage(tool.output), window);
+    }
 }
 
 } // namespace

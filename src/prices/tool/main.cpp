@@ -101,30 +101,13 @@ int main(int argc, char** argv) {
 
     const char16_t separator = userDecimalSeparator();
 
-    std::filesystem::path file =
-        fileArg ? std::filesystem::path(*fileArg) : std::filesystem::path(".");
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) file = priceWorkbookPath(file);
-    const std::string shownFile = std::filesystem::absolute(file, ec).lexically_normal().string();
-
-    std::optional<PriceCellValues> cells;
-    std::string error;
-    try {
-        cells = readPriceCells(file);
-    } catch (const PriceError& e) {
-        error = e.what();
-    }
-
     PriceList prices;
-    std::size_t read = 0;
-    if (cells) {
-        try {
-            for (; read < priceCellCount; ++read)
-                storePriceCell(read, (*cells)[read], prices, separator);
-        } catch (const PriceError& e) {
-            error = e.what();
-        }
-    }
+    const PriceLoad load = loadPriceWorkbook(
+        fileArg ? std::filesystem::path(*fileArg) : std::filesystem::path("."), prices, separator);
+    const std::string shownFile = workbookDisplayName(load.file);
+    const bool workbookRead = load.workbookRead;
+    const std::size_t read = load.cellsRead;
+    const std::string& error = load.error;
 
     const auto& map = priceCells();
     if (json) {
@@ -152,15 +135,15 @@ int main(int argc, char** argv) {
             std::cout << "null";
         } else {
             std::cout << "{\"cell\": "
-                      << (cells ? jsonString(map[read].address) : std::string("null"))
+                      << (workbookRead ? jsonString(map[read].address) : std::string("null"))
                       << ", \"field\": "
-                      << (cells ? jsonString(map[read].field) : std::string("null"))
+                      << (workbookRead ? jsonString(map[read].field) : std::string("null"))
                       << ", \"message\": " << jsonString(error) << "}";
         }
         std::cout << "\n}\n";
     } else {
         std::cout << "Книга цен: " << shownFile << "\n";
-        if (cells) {
+        if (workbookRead) {
             for (std::size_t i = 0; i < read; ++i) {
                 const PriceCell& c = map[i];
                 const auto field = priceField(prices, i);
@@ -177,7 +160,7 @@ int main(int argc, char** argv) {
             }
         }
         if (!error.empty()) {
-            if (cells)
+            if (workbookRead)
                 std::cout << "Чтение остановилось на ячейке " << map[read].address << " ("
                           << map[read].field << ", №" << read + 1 << " из " << priceCellCount
                           << "): " << error << "\n";
@@ -188,6 +171,6 @@ int main(int argc, char** argv) {
         }
     }
     std::cout.flush();
-    if (!cells) return 2;
+    if (!workbookRead) return 2;
     return read == priceCellCount ? 0 : 1;
 }

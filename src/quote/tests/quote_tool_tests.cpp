@@ -141,7 +141,7 @@ protected:
     void startOnWorkbook(char16_t separator) {
         session.decimalSeparator = separator;
         session.priceLoader = [this](PriceList& out, const std::function<void()>& sizeTextsRead) {
-            loadPricesFromFile(workbook, out, session.decimalSeparator, sizeTextsRead);
+            loadPrices(workbook, out, session.decimalSeparator, sizeTextsRead);
         };
         f = &startUp(session);
     }
@@ -466,7 +466,7 @@ TEST_F(QuoteToolTest, random_orders_on_random_workbooks_quote_what_the_window_sh
         Session windowSession(windowApp);
         windowSession.decimalSeparator = comma ? u',' : u'.';
         windowSession.priceLoader = [&](PriceList& out, const std::function<void()>& read) {
-            loadPricesFromFile(workbook, out, windowSession.decimalSeparator, read);
+            loadPrices(workbook, out, windowSession.decimalSeparator, read);
         };
         f = &startUp(windowSession);
         const WindowOutcome window = enter(o);

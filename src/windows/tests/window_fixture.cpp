@@ -1,6 +1,7 @@
 #include "window_fixture.h"
 
 #include "convert.h"
+#include "price_loader.h"
 
 namespace kliche {
 

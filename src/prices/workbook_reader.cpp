@@ -1,0 +1,134 @@
+// Which reader reads a workbook file: the format is found from the content, never from
+// the name. A zip archive is an .xlsx/.xlsm when it holds xl/workbook.xml and an .ods
+// when its mimetype part says so; an OLE2 compound document is a legacy .xls or a
+// password-protected OOXML package. formatOf() is the one place that tells them apart.
+
+#include "format_readers.h"
+#include "workbook_errors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace kliche {
+
+namespace {
+
+constexpr std::string_view kOle2Magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+// The stream name of a password-protected OOXML package inside its OLE2 wrapper, UTF-16LE.
+constexpr std::string_view kEncryptedPackage("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0",
+                                             32);
+// How far into an OLE2 file that name is looked for; a protected price workbook is small.
+constexpr std::size_t kOle2ScanLimit = 64u << 20;
+constexpr std::string_view kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
+
+enum class ContainerFormat {
+    Ole2, // a compound document: legacy .xls, or an encrypted OOXML package
+    Zip,  // anything else is tried as a zip archive, whose parts tell the format
+};
+
+// The container a file's first bytes announce.
+ContainerFormat formatOf(std::string_view head) {
+    return head.starts_with(kOle2Magic) ? ContainerFormat::Ole2 : ContainerFormat::Zip;
+}
+
+[[noreturn]] void failOle2(const std::string& name, bool encrypted) {
+    if (encrypted) workbook::failProtected(name);
+    workbook::fail(
+        name, "сохранена в старом формате Excel 97–2003 (.xls), он не поддерживается. "
+              "Откройте её в программе электронных таблиц и сохраните как книгу Excel (.xlsx).");
+}
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+// Reads the cells with the reader of the archive's format.
+PriceCellValues readArchive(workbook::ZipArchive archive) {
+    const std::string& name = archive.name();
+    PriceCellValues cells;
+    if (archive.find("xl/workbook.xml")) {
+        workbook::readXlsx(archive, cells);
+        return cells;
+    }
+    if (const auto mime = archive.find("mimetype")) {
+        if (mime->size < 256 && trimmed(archive.readWhole(*mime, 256)) == kOdsMime) {
+            workbook::readOds(archive, cells);
+            return cells;
+        }
+        workbook::fail(name, "не является электронной таблицей: это другой документ OpenDocument.");
+    }
+    if (archive.find("[Content_Types].xml") && archive.find("xl/_rels/workbook.xml.rels"))
+        workbook::damaged(name, "нет части xl/workbook.xml");
+    if (archive.entryCount() == 0) workbook::damaged(name, "архив пуст");
+    workbook::fail(name, "не является книгой Excel (.xlsx, .xlsm) или OpenDocument (.ods).");
+}
+
+void failIfEmpty(std::uint64_t size, const std::string& name) {
+    if (size == 0) workbook::fail(name, "пуста (0 байт): это не книга Excel или OpenDocument.");
+}
+
+} // namespace
+
+std::string workbookDisplayName(const std::filesystem::path& file) {
+    std::error_code ec;
+    auto full = std::filesystem::absolute(file, ec);
+    if (ec) full = file;
+    return full.lexically_normal().string();
+}
+
+PriceCellValues readPriceCellsFromMemory(std::string_view bytes, const std::string& displayName) {
+    failIfEmpty(bytes.size(), displayName);
+    if (formatOf(bytes) == ContainerFormat::Ole2)
+        failOle2(displayName,
+                 bytes.substr(0, kOle2ScanLimit).find(kEncryptedPackage) != std::string_view::npos);
+    return readArchive(workbook::ZipArchive::openMemory(bytes, displayName));
+}
+
+PriceCellValues readPriceCells(const std::filesystem::path& file) {
+    const std::string name = workbookDisplayName(file);
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) workbook::fail(name, "не найдена.");
+    if (std::filesystem::is_directory(status))
+        workbook::fail(name, "— это папка, а не файл книги.");
+
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(file.c_str(), "rb"),
+                                                         &std::fclose);
+    if (!f) {
+        const int code = errno;
+        workbook::fail(name, code == EACCES || code == EPERM
+                                 ? "не читается: нет прав на чтение файла."
+                                 : "не читается (ошибка " + std::to_string(code) + ").");
+    }
+    char head[8] = {};
+    const std::size_t got = std::fread(head, 1, sizeof head, f.get());
+    if (std::ferror(f.get())) workbook::fail(name, "не читается: ошибка чтения файла.");
+    failIfEmpty(got, name);
+    if (formatOf(std::string_view(head, got)) == ContainerFormat::Ole2) {
+        // Look for the protected package's stream name in chunks that overlap by its length.
+        std::string window;
+        std::vector<char> chunk(1u << 20);
+        bool encrypted = false;
+        std::size_t scanned = 0;
+        std::rewind(f.get());
+        while (!encrypted && scanned < kOle2ScanLimit) {
+            const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f.get());
+            if (n == 0) break;
+            scanned += n;
+            window.append(chunk.data(), n);
+            encrypted = window.find(kEncryptedPackage) != std::string::npos;
+            window.erase(0, window.size() > kEncryptedPackage.size()
+                                ? window.size() - kEncryptedPackage.size()
+                                : 0);
+        }
+        failOle2(name, encrypted);
+    }
+    f.reset();
+    return readArchive(workbook::ZipArchive::openFile(file, name));
+}
+
+} // namespace kliche

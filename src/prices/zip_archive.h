@@ -1,0 +1,91 @@
+#pragma once
+// The zip container of .xlsx/.xlsm and .ods workbooks: finding a part by name and
+// inflating it within bounds. The file comes from outside, so a part is refused up front
+// when its declared size or its compression ratio is out of bounds, its inflated length
+// must be the declared one and its CRC must match. Nothing outside this file sees the
+// zip library.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kliche::workbook {
+
+// Bounds on what one part may inflate to. Parts that are streamed (a sheet, the shared
+// strings, the ods content with every table in it) are never held whole, so their bound
+// is only a last guard: the ratio check below stops a bomb long before it. The other
+// parts are read whole and are small by nature.
+inline constexpr std::uint64_t kStreamedPartLimit = 2ull << 30;
+inline constexpr std::uint64_t kSmallPartLimit = 16ull << 20;
+// A part above this size that inflates more than kMaxRatio times is a bomb, not a sheet.
+inline constexpr std::uint64_t kRatioCheckFrom = 4ull << 20;
+inline constexpr std::uint64_t kMaxRatio = 500;
+
+class ZipArchive {
+public:
+    // Opens a zip file, or one held in memory (`bytes` must outlive the archive).
+    // `displayName` names the workbook in messages. Throws PriceError when there is no
+    // readable zip: a file that does not look like a zip at all is "not a workbook", one
+    // that does is damaged.
+    static ZipArchive openFile(const std::filesystem::path& file, std::string displayName);
+    static ZipArchive openMemory(std::string_view bytes, std::string displayName);
+    ~ZipArchive();
+    ZipArchive(ZipArchive&&) noexcept;
+    ZipArchive& operator=(ZipArchive&&) = delete;
+
+    const std::string& name() const { return name_; }
+    std::uint64_t entryCount() const;
+
+    // A part found by name; names are compared without regard to case, as the package
+    // formats want.
+    struct Entry {
+        std::string name;
+        std::uint64_t position = 0; // where its record sits in the archive's directory
+        std::uint64_t number = 0;   // its ordinal in the directory
+        std::uint64_t size = 0;     // declared inflated size
+    };
+    std::optional<Entry> find(std::string_view part) const;
+
+    // Reads a part whole (at most `limit` bytes, else fails).
+    std::string readWhole(const Entry& entry, std::uint64_t limit);
+
+    // One part being inflated; only one at a time per archive.
+    class PartReader {
+    public:
+        PartReader(ZipArchive& archive, const Entry& entry, std::uint64_t limit);
+        ~PartReader();
+        PartReader(const PartReader&) = delete;
+        PartReader& operator=(const PartReader&) = delete;
+        // The next bytes into buf; 0 at the end of the part, once its length and CRC
+        // are checked.
+        std::size_t read(char* buf, std::size_t size);
+
+    private:
+        ZipArchive& archive_;
+        std::string part_;
+        std::uint64_t size_;
+        std::uint64_t total_ = 0;
+        bool open_ = false;
+    };
+
+private:
+    struct Source;
+    static ZipArchive open(std::unique_ptr<Source> source, std::string displayName);
+    ZipArchive(void* handle, std::unique_ptr<Source> source, std::string name);
+
+    void* zip_ = nullptr; // the library's handle
+    std::unique_ptr<Source> source_;
+    std::string name_;
+    // The parts by name folded to lower case, the first of each name; complete unless
+    // the directory was too long to index.
+    struct Index {
+        bool complete = false;
+        std::map<std::string, Entry> entries;
+    } index_;
+};
+
+} // namespace kliche::workbook
