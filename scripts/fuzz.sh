@@ -22,7 +22,8 @@ corpus="$build/price_fuzz_corpus"
 mkdir -p "$corpus"
 log="$build/price_fuzz.log"
 set +e
-"$build/src/prices/fuzz/price_fuzz" "$corpus" "$fuzz_src/corpus" \
+LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
+  "$build/src/prices/fuzz/price_fuzz" "$corpus" "$fuzz_src/corpus" \
   -dict="$fuzz_src/price.dict" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=1024 \
   -artifact_prefix="$build/" -print_final_stats=1 2>&1 | tee "$log" | grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|ERROR|SUMMARY"
 status=${PIPESTATUS[0]}

@@ -1,6 +1,7 @@
 #include "price_loader.h"
 
 #include "workbook_io.h"
+#include "xls/xls_workbook.h"
 
 #include <convert.h>
 
@@ -113,14 +114,9 @@ std::string displayPath(const std::filesystem::path& file) {
     return full.lexically_normal().string();
 }
 
-[[noreturn]] void failOle2(const std::string& name, bool encrypted) {
-    if (encrypted)
-        workbook::fail(
-            name,
-            "защищена паролем. Снимите пароль в программе электронных таблиц и сохраните книгу.");
+[[noreturn]] void failEncrypted(const std::string& name) {
     workbook::fail(
-        name, "сохранена в старом формате Excel 97–2003 (.xls), он не поддерживается. "
-              "Откройте её в программе электронных таблиц и сохраните как книгу Excel (.xlsx).");
+        name, "защищена паролем. Снимите пароль в программе электронных таблиц и сохраните книгу.");
 }
 
 std::string trimmed(std::string text) {
@@ -182,7 +178,7 @@ const std::array<PriceCell, priceCellCount>& priceCells() {
 }
 
 std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory) {
-    for (const char* name : {"Price", "Price.xlsx", "Price.xlsm", "Price.ods"}) {
+    for (const char* name : {"Price", "Price.xlsx", "Price.xlsm", "Price.ods", "Price.xls"}) {
         std::error_code ec;
         const auto candidate = directory / name;
         const auto status = std::filesystem::status(candidate, ec);
@@ -194,9 +190,11 @@ std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory) 
 
 PriceCellValues readPriceCellsFromMemory(std::string_view bytes, const std::string& displayName) {
     failIfEmpty(bytes.size(), displayName);
-    if (bytes.starts_with(kOle2Magic))
-        failOle2(displayName,
-                 bytes.substr(0, kOle2ScanLimit).find(kEncryptedPackage) != std::string_view::npos);
+    if (bytes.starts_with(kOle2Magic)) {
+        if (bytes.substr(0, kOle2ScanLimit).find(kEncryptedPackage) != std::string_view::npos)
+            failEncrypted(displayName);
+        return xls::readXls({}, bytes, displayName);
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
@@ -241,7 +239,9 @@ PriceCellValues readPriceCells(const std::filesystem::path& file) {
                                 ? window.size() - kEncryptedPackage.size()
                                 : 0);
         }
-        failOle2(name, encrypted);
+        if (encrypted) failEncrypted(name);
+        f.reset();
+        return xls::readXls(file, {}, name);
     }
     f.reset();
 
@@ -327,9 +327,8 @@ void loadPrices(const std::filesystem::path& directory, PriceList& prices,
     const auto file = priceWorkbookPath(directory);
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
-        workbook::fail(
-            displayPath(file),
-            "не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods в той же папке).");
+        workbook::fail(displayPath(file), "не найдена (нет и файлов Price.xlsx, Price.xlsm, "
+                                          "Price.ods, Price.xls в той же папке).");
     loadPricesFromFile(file, prices, decimalSeparator, sizeTextsRead);
 }
 
