@@ -24,7 +24,8 @@ std::vector<std::filesystem::path> candidates() {
     const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     const auto folder = program.parent_path();
-    return {folder.parent_path() / "lib" / "kliche" / kModuleName, folder / kModuleName};
+    return {(folder.parent_path() / "lib" / "kliche" / kModuleName).lexically_normal(),
+            folder / kModuleName};
 }
 
 Module open() {
@@ -51,7 +52,9 @@ Module open() {
         return m;
     }
     m.problem = "не найден модуль чтения таких книг " + std::string(kModuleName);
-    if (!places.empty()) m.problem += " (искали в " + places.front().parent_path().string() + ")";
+    if (!places.empty())
+        m.problem += " (искали в " + places[0].parent_path().string() + " и " +
+                     places[1].parent_path().string() + ")";
     return m;
 }
 
