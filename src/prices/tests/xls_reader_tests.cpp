@@ -187,6 +187,23 @@ TEST(XlsWorkbook, WithoutTheModuleAnXlsGetsAClearMessageAndXlsxStillReads) {
     EXPECT_EQ(run(kSample, xlsxOutput), 0) << xlsxOutput;
 }
 
+// A compound document without a workbook stream is another Office document.
+TEST(XlsWorkbook, ACompoundDocumentWithoutAWorkbookStreamIsNamedAsSuch) {
+    std::string bytes = readFile(kXls / "libreoffice_sample.xls");
+    const std::string name("W\0o\0r\0k\0b\0o\0o\0k\0", 16);
+    const auto at = bytes.find(name);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 14] = 'x'; // "Workboox"
+    try {
+        readPriceCellsFromMemory(bytes, "Price");
+        FAIL() << "read without a workbook stream";
+    } catch (const PriceError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Книга цен Price не является книгой Excel: это другой документ Microsoft Office "
+                  "(в нём нет потока книги).");
+    }
+}
+
 // Real files cut short at every 512 bytes (one sector): each is read or refused.
 TEST(XlsWorkbook, RealFilesCutAtEverySectorAreReadOrRefused) {
     for (const char* file : {"gnumeric_sample.xls", "libreoffice_sample.xls",
