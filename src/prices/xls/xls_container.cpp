@@ -46,7 +46,10 @@ void initialise() {
     static std::once_flag once;
     std::call_once(once, [] {
         gsf_init();
-        for (const char* domain : {"libgsf", "libgsf:msole", "GLib-GObject"})
+        // Some of libgsf's notes carry no domain; nothing else in this program logs through
+        // GLib's default domain.
+        for (const char* domain :
+             {static_cast<const char*>(nullptr), "libgsf", "libgsf:msole", "GLib-GObject"})
             g_log_set_handler(domain,
                               static_cast<GLogLevelFlags>(
                                   G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
