@@ -2,13 +2,16 @@
 # Fuzzes the price workbook reader with libFuzzer for SECONDS (default 30) and prints
 # how many inputs it ran. Builds with the "fuzz" preset (clang, build/fuzz); only the
 # fuzz target is built, so the rest of the tree need not compile with clang.
-#   scripts/fuzz.sh [SECONDS]
+#   scripts/fuzz.sh [SECONDS] [TIMEOUT]
+# TIMEOUT (default 10) is the seconds one input may take before it counts as a hang; give a
+# long campaign at low priority on a busy machine more, or starved runs are taken for hangs.
 # CI runs one minute of it (scripts/test.sh). For a long hunt, fuzz for hours, e.g.
 #   scripts/fuzz.sh 14400        # four hours; finds land in build/fuzz/price_fuzz_corpus
 # and crashes as build/fuzz/crash-* (replay one with build/src/prices/fuzz/price_fuzz FILE).
 set -euo pipefail
 
 seconds="${1:-30}"
+timeout="${2:-10}"
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build/fuzz"
 fuzz_src="$root/src/prices/fuzz"
@@ -22,8 +25,9 @@ corpus="$build/price_fuzz_corpus"
 mkdir -p "$corpus"
 log="$build/price_fuzz.log"
 set +e
-"$build/src/prices/fuzz/price_fuzz" "$corpus" "$fuzz_src/corpus" \
-  -dict="$fuzz_src/price.dict" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=1024 \
+LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
+  "$build/src/prices/fuzz/price_fuzz" "$corpus" "$fuzz_src/corpus" \
+  -dict="$fuzz_src/price.dict" -max_total_time="$seconds" -max_len=65536 -timeout="$timeout" -rss_limit_mb=1024 \
   -artifact_prefix="$build/" -print_final_stats=1 2>&1 | tee "$log" | grep -E "^#[0-9]+[[:space:]]+(INITED|DONE)|ERROR|SUMMARY"
 status=${PIPESTATUS[0]}
 set -e

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev fonts-liberation2
-  libminizip-dev libexpat1-dev
+  libminizip-dev libexpat1-dev libgsf-1-dev
   libzip-dev # only the tests: they write damaged archives with it
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
@@ -16,6 +16,10 @@ packages=(
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(hyperfine time)
+fi
+# The programs that write the committed .xls fixtures (src/prices/tests/fixtures/make_xls_fixtures.py).
+if [ "${1:-}" = "--xls-fixtures" ]; then
+  packages+=(gnumeric libreoffice-calc-nogui)
 fi
 
 missing=()

@@ -111,7 +111,7 @@ const std::array<PriceCell, priceCellCount>& priceCells() {
 }
 
 std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory) {
-    for (const char* name : {"Price", "Price.xlsx", "Price.xlsm", "Price.ods"}) {
+    for (const char* name : {"Price", "Price.xlsx", "Price.xlsm", "Price.ods", "Price.xls"}) {
         std::error_code ec;
         const auto candidate = directory / name;
         const auto status = std::filesystem::status(candidate, ec);
@@ -208,9 +208,9 @@ PriceLoad loadPriceWorkbook(const std::filesystem::path& source, PriceList& pric
     PriceCellValues cells;
     try {
         if (directory && !std::filesystem::exists(std::filesystem::symlink_status(load.file, ec)))
-            workbook::fail(
-                workbookDisplayName(load.file),
-                "не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods в той же папке).");
+            workbook::fail(workbookDisplayName(load.file),
+                           "не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods, Price.xls "
+                           "в той же папке).");
         cells = readPriceCells(load.file);
     } catch (const PriceError& e) {
         load.error = e.what();

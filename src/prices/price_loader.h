@@ -1,6 +1,6 @@
 #pragma once
 // Reading the price workbook: the 42 cells of its active sheet, in a fixed order,
-// into the price list. The workbook is an .xlsx/.xlsm or .ods file read straight
+// into the price list. The workbook is an .xlsx/.xlsm, .ods or .xls file read straight
 // from disk (no spreadsheet program is involved); a cell's value is converted the
 // way the calculator's prices have always been converted (see storePriceCell).
 
@@ -87,7 +87,7 @@ struct CellValue {
 using PriceCellValues = std::array<CellValue, priceCellCount>;
 
 // The workbook file to read for `directory`: "Price", else the first of Price.xlsx,
-// Price.xlsm, Price.ods that exists, else "Price" again (so that the failure names it).
+// Price.xlsm, Price.ods, Price.xls that exists, else "Price" again (so that the failure names it).
 std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory);
 
 // The full path a workbook is named by in messages.

@@ -5,6 +5,7 @@
 
 #include "format_readers.h"
 #include "workbook_errors.h"
+#include "xls/xls_workbook.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,11 +34,12 @@ ContainerFormat formatOf(std::string_view head) {
     return head.starts_with(kOle2Magic) ? ContainerFormat::Ole2 : ContainerFormat::Zip;
 }
 
-[[noreturn]] void failOle2(const std::string& name, bool encrypted) {
+// An OLE2 file: a protected OOXML package is refused as protected; anything else is read
+// as a legacy .xls through its module, from the file or from `bytes`.
+PriceCellValues readOle2(const std::filesystem::path& file, std::string_view bytes,
+                         const std::string& name, bool encrypted) {
     if (encrypted) workbook::failProtected(name);
-    workbook::fail(
-        name, "сохранена в старом формате Excel 97–2003 (.xls), он не поддерживается. "
-              "Откройте её в программе электронных таблиц и сохраните как книгу Excel (.xlsx).");
+    return xls::readXls(file, bytes, name);
 }
 
 std::string trimmed(std::string text) {
@@ -83,8 +85,9 @@ std::string workbookDisplayName(const std::filesystem::path& file) {
 PriceCellValues readPriceCellsFromMemory(std::string_view bytes, const std::string& displayName) {
     failIfEmpty(bytes.size(), displayName);
     if (formatOf(bytes) == ContainerFormat::Ole2)
-        failOle2(displayName,
-                 bytes.substr(0, kOle2ScanLimit).find(kEncryptedPackage) != std::string_view::npos);
+        return readOle2({}, bytes, displayName,
+                        bytes.substr(0, kOle2ScanLimit).find(kEncryptedPackage) !=
+                            std::string_view::npos);
     return readArchive(workbook::ZipArchive::openMemory(bytes, displayName));
 }
 
@@ -125,7 +128,8 @@ PriceCellValues readPriceCells(const std::filesystem::path& file) {
                                 ? window.size() - kEncryptedPackage.size()
                                 : 0);
         }
-        failOle2(name, encrypted);
+        f.reset();
+        return readOle2(file, {}, name, encrypted);
     }
     f.reset();
     return readArchive(workbook::ZipArchive::openFile(file, name));

@@ -123,10 +123,10 @@ TEST_F(ProgramTest, WithoutAWorkbookTheReportSaysWhereItLooked) {
          }) {
         const ProgramRun r = run(cwd, arguments);
         EXPECT_EQ(r.status, 3) << r.out << r.err; // the probe ends the run at the report
-        EXPECT_TRUE(has(r.out, "icon 48 128 256\nmessage: Книга цен " +
-                                   (looked / "Price").string() +
-                                   " не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods "
-                                   "в той же папке)."))
+        EXPECT_TRUE(
+            has(r.out, "icon 48 128 256\nmessage: Книга цен " + (looked / "Price").string() +
+                           " не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods, Price.xls "
+                           "в той же папке)."))
             << r.out;
     }
 }

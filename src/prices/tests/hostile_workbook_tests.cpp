@@ -317,8 +317,90 @@ struct MemoryCase {
     int exitStatus; // of kliche-prices: 0 read, 2 refused
 };
 
+// ---- a real .xls damaged in its compound document or its records ----------------------
+
+std::uint32_t get32(const std::string& b, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int k = 3; k >= 0; --k)
+        v = v << 8 | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
+    return v;
+}
+void put32(std::string& b, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k)
+        b[at + static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k));
+}
+
+// LibreOffice's .xls of the kinds workbook: 512-byte sectors, its workbook stream of some
+// 70 KB in the main allocation table (so a chain of sectors of its own).
+struct CompoundDocument {
+    std::string bytes = readFile(fs::path(KLICHE_XLS_FIXTURES) / "libreoffice_kinds.xls");
+    static std::size_t sector(std::uint32_t s) { return 512 + 512 * std::size_t{s}; }
+    std::size_t fatEntry(std::uint32_t s) const {
+        return sector(get32(bytes, 0x4C + 4 * (s / 128))) + 4 * (s % 128);
+    }
+    // The directory entry of the workbook stream (the second in the first directory sector).
+    std::size_t workbookEntry() const {
+        const std::size_t at = sector(get32(bytes, 0x30)) + 128;
+        if (bytes.compare(at, 16, std::string("W\0o\0r\0k\0b\0o\0o\0k\0", 16)) != 0)
+            throw std::runtime_error("the fixture's directory has changed");
+        return at;
+    }
+};
+
+std::string xlsDamaged(const std::function<void(CompoundDocument&)>& damage) {
+    CompoundDocument d;
+    damage(d);
+    return d.bytes;
+}
+
 std::vector<MemoryCase> memoryCases() {
     return {
+        {"xls whose workbook sectors loop",
+         [] {
+             return xlsDamaged([](CompoundDocument& d) {
+                 const std::uint32_t start = get32(d.bytes, d.workbookEntry() + 0x74);
+                 const std::uint32_t next = get32(d.bytes, d.fatEntry(start));
+                 put32(d.bytes, d.fatEntry(next), start);
+             });
+         },
+         2},
+        // The loop is cut where it closes; the one directory sector holds every entry, so
+        // the workbook reads as before and stops at C3's text under a point separator.
+        {"xls whose directory sectors loop",
+         [] {
+             return xlsDamaged([](CompoundDocument& d) {
+                 const std::uint32_t start = get32(d.bytes, 0x30);
+                 put32(d.bytes, d.fatEntry(start), start);
+             });
+         },
+         1},
+        {"xls whose sectors point past the end",
+         [] {
+             return xlsDamaged([](CompoundDocument& d) {
+                 const std::uint32_t start = get32(d.bytes, d.workbookEntry() + 0x74);
+                 put32(d.bytes, d.fatEntry(start), 0x7FFFFFF0);
+             });
+         },
+         2},
+        {"xls declaring 4 billion allocation-table sectors",
+         [] { return xlsDamaged([](CompoundDocument& d) { put32(d.bytes, 0x2C, 0xFFFFFFFF); }); },
+         2},
+        {"xls whose workbook stream is declared 4 GB",
+         [] {
+             return xlsDamaged(
+                 [](CompoundDocument& d) { put32(d.bytes, d.workbookEntry() + 0x78, 0xFFFFFFF0); });
+         },
+         2},
+        {"xls whose price text is shared string 4 billion",
+         [] {
+             return xlsDamaged([](CompoundDocument& d) {
+                 // LABELSST of M3: record 0x00FD, 10 bytes, row 2, column 12 (from 0).
+                 const auto at = d.bytes.find(std::string("\xFD\x00\x0A\x00\x02\x00\x0C\x00", 8));
+                 if (at == std::string::npos) throw std::runtime_error("no LABELSST for M3");
+                 put32(d.bytes, at + 10, 4'000'000'000u);
+             });
+         },
+         2},
         {"huge shared-string table", hugeSharedStringTable, 0},
         {"part declared 4 GB",
          [] {

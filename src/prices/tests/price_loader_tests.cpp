@@ -302,10 +302,9 @@ TEST(PriceLocation, AMissingWorkbookIsNamedWithItsFullPath) {
         loadPrices(dir.path(), p, u',', {});
         FAIL();
     } catch (const PriceError& e) {
-        EXPECT_EQ(
-            std::string(e.what()),
-            "Книга цен " + (dir.path() / "Price").string() +
-                " не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods в той же папке).");
+        EXPECT_EQ(std::string(e.what()), "Книга цен " + (dir.path() / "Price").string() +
+                                             " не найдена (нет и файлов Price.xlsx, Price.xlsm, "
+                                             "Price.ods, Price.xls в той же папке).");
     }
 }
 
@@ -459,8 +458,9 @@ std::vector<HostileCase> hostileCases() {
              return zipBytes(p);
          },
          "активный лист не является листом с ячейками"},
-        {"legacy xls", [=] { return ole2 + std::string(2000, '\0') + "Workbook"; },
-         "старом формате Excel 97–2003 (.xls)"},
+        {"compound document with nothing but its signature",
+         [=] { return ole2 + std::string(2000, '\0') + "Workbook"; },
+         "неверная структура составного документа OLE2"},
         {"password-protected xlsx",
          [=] { return ole2 + std::string(3000, '\0') + encryptedName + std::string(100, '\0'); },
          "защищена паролем"},

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -140,6 +142,34 @@ TEST(PricesTool, GivesTheWindowsMessageForTheSameFolder) {
         const ToolRun tool = runTool(quoted(dir.path()));
         EXPECT_NE(tool.status, 0);
         EXPECT_EQ(toolMessage(tool.output), window);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A workbook saved as .xls prints exactly what its .xlsx twin prints, but for the file name.
+TEST(PricesTool, AnXlsPrintsWhatItsXlsxTwinPrints) {
+    const fs::path xls = KLICHE_XLS_FIXTURES;
+    auto withoutFile = [](std::string json) {
+        const auto at = json.find("\"file\": ");
+        return at == std::string::npos ? json : json.erase(at, json.find('\n', at) - at);
+    };
+    const std::vector<std::pair<fs::path, fs::path>> twins = {
+        {fs::path(KLICHE_SAMPLE_PRICE), xls / "libreoffice_sample.xls"},
+        {fs::path(KLICHE_SAMPLE_PRICE), xls / "gnumeric_sample.xls"},
+        {xls / "gnumeric_kinds.xlsx", xls / "gnumeric_kinds.xls"},
+        {xls / "gnumeric_kinds.xlsx", xls / "gnumeric_kinds_biff7.xls"},
+        {xls / "libreoffice_kinds.xlsx", xls / "libreoffice_kinds.xls"},
+    };
+    for (const auto& [xlsx, twin] : twins) {
+        SCOPED_TRACE(twin.filename().string());
+        const ToolRun a = runTool("--json " + quoted(xlsx), "ru_RU.UTF-8");
+        const ToolRun b = runTool("--json " + quoted(twin), "ru_RU.UTF-8");
+        EXPECT_EQ(b.status, a.status);
+        EXPECT_NE(b.output.find("\"cells\": ["), std::string::npos) << b.output;
+        EXPECT_EQ(withoutFile(b.output), withoutFile(a.output));
     }
 }
 

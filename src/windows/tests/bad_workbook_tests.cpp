@@ -191,14 +191,36 @@ void PrintTo(const BadWorkbook& row, std::ostream* os) {
     *os << row.name;
 }
 
-const std::string kNotFound =
-    "Книга цен {Price} не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods в той же папке).";
+const std::string kNotFound = "Книга цен {Price} не найдена (нет и файлов Price.xlsx, Price.xlsm, "
+                              "Price.ods, Price.xls в той же папке).";
 const std::string kNotAWorkbook =
     "Книга цен {Price} не является книгой Excel (.xlsx, .xlsm) или OpenDocument (.ods).";
 const std::string kArchiveBroken = "Книга цен {Price} повреждена: архив не читается (оглавление "
                                    "архива испорчено или файл обрезан).";
 const std::string kTextToDouble = "Could not convert variant of type (OleStr) into type (Double)";
 const std::string kErrorToDouble = "Could not convert variant of type (Error) into type (Double)";
+
+const std::string kOle2Broken =
+    "Книга цен {Price} повреждена: неверная структура составного документа OLE2.";
+
+// The .xls files that LibreOffice and Gnumeric wrote (src/prices/tests/fixtures/xls),
+// whole or cut in half.
+auto xlsFixture(const char* name, bool half = false) {
+    return [name, half](const fs::path& price, const PriceList&) {
+        const std::string b = readFile(fs::path(KLICHE_XLS_FIXTURES) / name);
+        writeFile(price, half ? b.substr(0, b.size() / 2) : b);
+    };
+}
+// What the sample workbook holds, read from the sample itself.
+void samplePrices(PriceList& p) {
+    p = PriceList{};
+    loadPrices(fs::path(KLICHE_XLS_FIXTURES) / "../../../../../sample/Price", p, u',', {});
+}
+// The cells of the .xls kinds workbook before its error value in D11.
+void xlsKinds(PriceList& p) {
+    p.SS = u"30", p.SSS = u"40", p.zz = u"40,5", p.zzz = u"";
+    p.Zena_L_min = 1500, p.Zena_M_Gr_min = 12.5, p.Zena_M7_min = -1, p.Zena_M4_min = 0;
+}
 
 std::vector<BadWorkbook> badWorkbooks() {
     auto handMade = [](std::function<void(Cells&)> change) {
@@ -242,10 +264,16 @@ std::vector<BadWorkbook> badWorkbooks() {
         {"pdf",
          bytes("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n"),
          kNotAWorkbook, "M2"},
-        {".xls (Excel 97-2003)", bytes(ole2("Workbook")),
-         "Книга цен {Price} сохранена в старом формате Excel 97–2003 (.xls), он не поддерживается. "
-         "Откройте её в программе электронных таблиц и сохраните как книгу Excel (.xlsx).",
+        {".xls with only the compound-document signature", bytes(ole2("Workbook")), kOle2Broken,
          "M2"},
+        {".xls (LibreOffice) of the sample", xlsFixture("libreoffice_sample.xls"), "", "",
+         samplePrices},
+        {".xls (Gnumeric) of the sample", xlsFixture("gnumeric_sample.xls"), "", "", samplePrices},
+        {".xls cut in half", xlsFixture("gnumeric_sample.xls", true), kOle2Broken, "M2"},
+        {".xls with an error value in D11", xlsFixture("gnumeric_kinds.xls"), kErrorToDouble, "D11",
+         xlsKinds},
+        {".xls of Excel 95 with an error value in D11", xlsFixture("gnumeric_kinds_biff7.xls"),
+         kErrorToDouble, "D11", xlsKinds},
         {"password-protected xlsx", bytes(ole2("EncryptedPackage")),
          "Книга цен {Price} защищена паролем. Снимите пароль в программе электронных таблиц и "
          "сохраните книгу.",

@@ -1,0 +1,504 @@
+// Legacy .xls workbooks: the same workbook saved by LibreOffice and Gnumeric as xlsx, ods
+// and xls reads to the same values; the BIFF records the reader relies on, built here
+// record by record; and damaged or hostile streams, which give a PriceError and no more.
+
+#include "test_files.h"
+#include <biff_reader.h>
+#include <price_loader.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+using namespace kliche;
+using namespace std::string_literals;
+using namespace kliche::testfiles;
+namespace fs = std::filesystem;
+using Kind = CellValue::Kind;
+
+const fs::path kXls = KLICHE_XLS_FIXTURES;
+const fs::path kSample = KLICHE_SAMPLE_PRICE;
+
+std::size_t cellIndex(std::string_view address) {
+    for (std::size_t i = 0; i < priceCellCount; ++i)
+        if (priceCells()[i].address == address) return i;
+    throw std::logic_error("no such cell");
+}
+
+std::string describe(const CellValue& v) {
+    static const char* const kinds[] = {"Empty", "Number", "Text", "Boolean", "Error", "NoResult"};
+    return std::string(kinds[static_cast<int>(v.kind)]) + " " + std::to_string(v.number) + " \"" +
+           std::string(v.text.begin(), v.text.end()) + "\"";
+}
+
+bool same(const CellValue& a, const CellValue& b) {
+    return a.kind == b.kind && a.number == b.number && a.text == b.text;
+}
+
+// ---- the same workbook in three formats ---------------------------------------------
+
+// What the kinds workbook of fixtures/make_xls_fixtures.py holds where it is not a plain
+// number (those are checked by the comparison across formats).
+const std::vector<std::pair<const char*, CellValue>> kKindCells = {
+    {"M2", {Kind::Number, 30, u""}},       {"M3", {Kind::Text, 0, u"40"}},
+    {"N2", {Kind::Number, 40.5, u""}},     {"N3", {Kind::Empty, 0, u""}},
+    {"B3", {Kind::Number, 1500, u""}},     {"C3", {Kind::Text, 0, u" 12,5 "}},
+    {"B11", {Kind::Boolean, 1, u""}},      {"C11", {Kind::Boolean, 0, u""}},
+    {"D11", {Kind::Error, 0, u"#DIV/0!"}}, {"E11", {Kind::Number, 45306, u""}},
+    {"F2", {Kind::Number, 800, u""}},      {"B4", {Kind::Number, 0.1, u""}},
+    {"C4", {Kind::Text, 0, u"32,5"}},      {"C12", {Kind::Number, 30, u""}},
+    {"D16", {Kind::Boolean, 1, u""}},      {"E15", {Kind::Text, 0, u""}},
+    {"E16", {Kind::Error, 0, u"#N/A"}},    {"J10", {Kind::Number, 0.3, u""}},
+    {"A19", {Kind::Number, 0.5, u""}},
+};
+
+// Where an ods holds another value than the xlsx and xls of the same workbook: the writer
+// stores it so. LibreOffice keeps no boolean type (TRUE is the number 1 in its ods);
+// Gnumeric writes an error value into ods as text (its own gnm:error-value aside). (E15,
+// LibreOffice's empty-text formula saved with no value type, reads as the empty text.)
+const std::set<std::pair<std::string, std::string>> kOdsWritesOtherwise = {
+    {"libreoffice_kinds.ods", "B11"}, {"libreoffice_kinds.ods", "C11"},
+    {"libreoffice_kinds.ods", "D16"}, {"gnumeric_kinds.ods", "D11"},
+    {"gnumeric_kinds.ods", "E16"},
+};
+
+bool comparable(const char* file, std::string_view address) {
+    return !kOdsWritesOtherwise.contains({file, std::string(address)});
+}
+
+struct SavedTwice {
+    const char* writer;
+    std::vector<const char*> files; // the first is the xlsx the others must match
+};
+
+class SameWorkbook : public ::testing::TestWithParam<SavedTwice> {};
+
+TEST_P(SameWorkbook, ReadsToIdenticalValuesAsXlsxOdsAndXls) {
+    const auto& param = GetParam();
+    const PriceCellValues reference = readPriceCells(kXls / param.files.front());
+    for (const char* file : param.files) {
+        SCOPED_TRACE(file);
+        const PriceCellValues cells = readPriceCells(kXls / file);
+        for (const auto& [address, expected] : kKindCells) {
+            if (!comparable(file, address)) continue;
+            EXPECT_TRUE(same(cells[cellIndex(address)], expected))
+                << address << ": " << describe(cells[cellIndex(address)]);
+        }
+        for (std::size_t i = 0; i < priceCellCount; ++i) {
+            if (!comparable(file, priceCells()[i].address)) continue;
+            EXPECT_TRUE(same(cells[i], reference[i]))
+                << priceCells()[i].address << ": " << describe(cells[i]) << " in " << file << ", "
+                << describe(reference[i]) << " in " << param.files.front();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, SameWorkbook,
+    ::testing::Values(SavedTwice{"Gnumeric",
+                                 {"gnumeric_kinds.xlsx", "gnumeric_kinds.ods", "gnumeric_kinds.xls",
+                                  "gnumeric_kinds_biff7.xls"}},
+                      SavedTwice{"LibreOffice",
+                                 {"libreoffice_kinds.xlsx", "libreoffice_kinds.ods",
+                                  "libreoffice_kinds.xls"}}),
+    [](const auto& info) { return std::string(info.param.writer); });
+
+TEST(XlsWorkbook, TheSampleSavedAsXlsPricesExactlyAsTheXlsx) {
+    PriceList fromXlsx;
+    loadPrices(kSample, fromXlsx, u',', {});
+    for (const char* file : {"gnumeric_sample.xls", "libreoffice_sample.xls"}) {
+        SCOPED_TRACE(file);
+        PriceList fromXls;
+        bool sizeTextsRead = false;
+        loadPrices(kXls / file, fromXls, u',', [&] { sizeTextsRead = true; });
+        EXPECT_TRUE(sizeTextsRead);
+        for (std::size_t i = 0; i < priceCellCount; ++i)
+            EXPECT_TRUE(priceField(fromXls, i) == priceField(fromXlsx, i)) << priceCells()[i].field;
+    }
+}
+
+TEST(XlsWorkbook, StopsAtTheSameCellWithTheSameMessageAsTheXlsx) {
+    // D11 holds =1/0: the error value stops the reading there, after C3's text number.
+    for (const char* writer : {"gnumeric_kinds", "libreoffice_kinds"}) {
+        std::string messages[2];
+        PriceList lists[2];
+        for (int k = 0; k < 2; ++k) {
+            try {
+                loadPrices(kXls / (std::string(writer) + (k ? ".xls" : ".xlsx")), lists[k], u',',
+                           {});
+            } catch (const PriceError& e) {
+                messages[k] = e.what();
+            }
+        }
+        EXPECT_EQ(messages[1], "Could not convert variant of type (Error) into type (Double)");
+        EXPECT_EQ(messages[1], messages[0]);
+        EXPECT_EQ(lists[1].zz, u"40,5");
+        EXPECT_EQ(lists[1].Zena_M_Gr_min, 12.5L);
+        EXPECT_EQ(lists[1].Zena_M7_min, -1.0L);
+        for (std::size_t i = 0; i < priceCellCount; ++i)
+            EXPECT_TRUE(priceField(lists[1], i) == priceField(lists[0], i))
+                << writer << " " << priceCells()[i].field;
+    }
+}
+
+TEST(XlsWorkbook, PriceXlsComesAfterPriceOdsAndTheContentDecidesTheFormat) {
+    TempDir dir;
+    fs::copy_file(kXls / "libreoffice_sample.xls", dir.path() / "Price.xls");
+    EXPECT_EQ(priceWorkbookPath(dir.path()), dir.path() / "Price.xls");
+    PriceList p;
+    loadPrices(dir.path(), p, u',', {});
+    EXPECT_EQ(p.TP, 0.5L);
+    fs::copy_file(kXls / "gnumeric_kinds.ods", dir.path() / "Price.ods");
+    EXPECT_EQ(priceWorkbookPath(dir.path()), dir.path() / "Price.ods");
+    // An .xls under an xlsx name is still read as what it is.
+    fs::copy_file(kXls / "gnumeric_sample.xls", dir.path() / "Price.xlsx");
+    PriceList q;
+    loadPrices(dir.path(), q, u',', {});
+    EXPECT_EQ(q.Zena_L_min, 1500.0L);
+}
+
+// Without the module beside the program an .xls is refused with the reason, and the
+// other formats read as before.
+TEST(XlsWorkbook, WithoutTheModuleAnXlsGetsAClearMessageAndXlsxStillReads) {
+    TempDir dir;
+    const fs::path tool = dir.path() / "kliche-prices";
+    fs::copy_file(KLICHE_PRICES_TOOL, tool);
+    auto run = [&](const fs::path& workbook, std::string& output) {
+        const std::string command = tool.string() + " '" + workbook.string() + "' 2>&1";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        char buf[4096];
+        std::size_t n;
+        while (pipe && (n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+            output.append(buf, n);
+        const int status = pipe ? pclose(pipe) : -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::string xlsOutput, xlsxOutput;
+    EXPECT_EQ(run(kXls / "gnumeric_sample.xls", xlsOutput), 2);
+    EXPECT_NE(xlsOutput.find("сохранена в формате Excel 97–2003 (.xls), но не найден модуль "
+                             "чтения таких книг kliche-xls.so"),
+              std::string::npos)
+        << xlsOutput;
+    EXPECT_EQ(run(kSample, xlsxOutput), 0) << xlsxOutput;
+}
+
+// A compound document without a workbook stream is another Office document.
+TEST(XlsWorkbook, ACompoundDocumentWithoutAWorkbookStreamIsNamedAsSuch) {
+    std::string bytes = readFile(kXls / "libreoffice_sample.xls");
+    const std::string name("W\0o\0r\0k\0b\0o\0o\0k\0", 16);
+    const auto at = bytes.find(name);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 14] = 'x'; // "Workboox"
+    try {
+        readPriceCellsFromMemory(bytes, "Price");
+        FAIL() << "read without a workbook stream";
+    } catch (const PriceError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Книга цен Price не является книгой Excel: это другой документ Microsoft Office "
+                  "(в нём нет потока книги).");
+    }
+}
+
+// Real files cut short at every 512 bytes (one sector): each is read or refused.
+TEST(XlsWorkbook, RealFilesCutAtEverySectorAreReadOrRefused) {
+    for (const char* file : {"gnumeric_sample.xls", "libreoffice_sample.xls",
+                             "gnumeric_kinds_biff7.xls", "libreoffice_kinds.xls"}) {
+        SCOPED_TRACE(file);
+        const std::string bytes = readFile(kXls / file);
+        ASSERT_GT(bytes.size(), 4096u);
+        int refused = 0;
+        for (std::size_t size = 512; size < bytes.size(); size += 512) {
+            try {
+                readPriceCellsFromMemory(std::string_view(bytes).substr(0, size), "Price");
+            } catch (const PriceError& e) {
+                EXPECT_TRUE(std::string(e.what()).starts_with("Книга цен Price ")) << e.what();
+                ++refused;
+            }
+        }
+        EXPECT_GT(refused, 0);
+        EXPECT_EQ(readPriceCellsFromMemory(bytes, "Price")[cellIndex("M2")].number, 30);
+    }
+}
+
+// ---- the records --------------------------------------------------------------------
+
+std::string le16(unsigned v) {
+    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+std::string le32(std::uint32_t v) {
+    return le16(v & 0xFFFF) + le16(v >> 16);
+}
+std::string f64(double v) {
+    std::string out(8, '\0');
+    std::memcpy(out.data(), &v, 8); // the test machine is little-endian, as the format
+    return out;
+}
+std::string record(unsigned type, const std::string& data) {
+    return le16(type) + le16(static_cast<unsigned>(data.size())) + data;
+}
+std::string bof(unsigned version, unsigned kind) {
+    return record(0x0809, le16(version) + le16(kind) + std::string(12, '\0'));
+}
+std::string cellHead(unsigned row, unsigned column) {
+    return le16(row) + le16(column) + le16(15);
+}
+std::string number(unsigned row, unsigned column, double v) {
+    return record(0x0203, cellHead(row, column) + f64(v));
+}
+std::string labelSst(unsigned row, unsigned column, std::uint32_t index) {
+    return record(0x00FD, cellHead(row, column) + le32(index));
+}
+std::string formula(unsigned row, unsigned column, const std::string& result) {
+    return record(0x0006, cellHead(row, column) + result + le16(0) + le32(0) + le16(0));
+}
+std::string special(unsigned type, unsigned value) {
+    return std::string{static_cast<char>(type), 0, static_cast<char>(value), 0, 0, 0} + "\xFF\xFF";
+}
+
+// A workbook stream: the globals, then one sheet per entry of `sheets` (its records,
+// without BOF and EOF), of the given BOUNDSHEET kinds.
+struct Stream {
+    unsigned version = 0x0600;
+    std::string globals; // records after the BOF, before the sheet list
+    std::vector<std::string> sheets;
+    std::vector<unsigned> kinds;
+    std::string build() const {
+        std::string head = bof(version, 0x0005) + globals;
+        std::vector<std::size_t> patch;
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            patch.push_back(head.size() + 4);
+            head += record(0x0085,
+                           le32(0) + std::string(1, '\0') +
+                               std::string(1, static_cast<char>(i < kinds.size() ? kinds[i] : 0)) +
+                               "\x01\x00s"s);
+        }
+        head += record(0x000A, "");
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
+            const std::string offset = le32(static_cast<std::uint32_t>(head.size()));
+            head.replace(patch[i], 4, offset);
+            head += bof(version, 0x0010) + sheets[i] + record(0x000A, "");
+        }
+        return head;
+    }
+};
+
+// M2 is row 1, column 12 counted from 0; M3 row 2; N2 column 13.
+constexpr unsigned kRow2 = 1, kRow3 = 2, kColumnM = 12, kColumnN = 13;
+
+PriceCellValues readStream(const std::string& bytes) {
+    xls::MemoryStreamBytes stream(bytes);
+    PriceCellValues cells;
+    xls::readBiffWorkbook(stream, "Price", priceCells(), cells);
+    return cells;
+}
+
+TEST(BiffRecords, SharedStringsCutAcrossContinueRecordsAtAnyCharacter) {
+    // String 0 "ab"; string 1 begins "12" with one byte a character and goes on after the
+    // cut with two, "Цена"; string 2 carries two rich-text runs and a phonetic block, both
+    // cut across parts (with no flags byte: they are no characters).
+    const std::string sst = record(0x00FC, le32(3) + le32(3) + le16(2) +
+                                               "\x00"
+                                               "ab"s +
+                                               le16(6) +
+                                               "\x00"
+                                               "12"s);
+    const std::string more =
+        record(0x003C, std::string("\x01", 1) + le16(0x0426) + le16(0x0435) + le16(0x043D) +
+                           le16(0x0430) + le16(3) + "\x0C" + le16(2) + le32(6) + "xyz" + "runs");
+    const std::string rest = record(0x003C, "1234" + std::string("phonet"));
+    Stream s;
+    s.globals = sst + more + rest;
+    s.sheets = {labelSst(kRow2, kColumnM, 1) + labelSst(kRow3, kColumnM, 2) +
+                labelSst(kRow2, kColumnN, 0)};
+    const auto cells = readStream(s.build());
+    EXPECT_EQ(cells[cellIndex("M2")].text, u"12Цена");
+    EXPECT_EQ(cells[cellIndex("M3")].text, u"xyz");
+    EXPECT_EQ(cells[cellIndex("N2")].text, u"ab");
+}
+
+TEST(BiffRecords, FormulaResultsOfEveryKind) {
+    Stream s;
+    s.sheets = {formula(kRow2, kColumnM, f64(12.5)) +
+                // a string result, in the STRING record after a shared formula, continued
+                formula(kRow3, kColumnM, special(0, 0)) + record(0x04BC, "shared") +
+                record(0x0207, le16(5) + "\x00"
+                                         "ab"s) +
+                record(0x003C, "\x01"s + le16(0x0416) + le16('c') + le16('d')) +
+                formula(kRow2, kColumnN, special(1, 1)) + formula(kRow3, kColumnN, special(3, 0)) +
+                formula(2, 1, special(2, 0x2A))}; // B3: #N/A
+    const auto cells = readStream(s.build());
+    EXPECT_TRUE(same(cells[cellIndex("M2")], {Kind::Number, 12.5, u""}));
+    EXPECT_TRUE(same(cells[cellIndex("M3")], {Kind::Text, 0, u"abЖcd"}));
+    EXPECT_TRUE(same(cells[cellIndex("N2")], {Kind::Boolean, 1, u""}));
+    EXPECT_TRUE(same(cells[cellIndex("N3")], {Kind::Text, 0, u""}));
+    EXPECT_TRUE(same(cells[cellIndex("B3")], {Kind::Error, 0, u"#N/A"}));
+}
+
+TEST(BiffRecords, TheActiveSheetIsReadAndNothingPastRow19) {
+    Stream s;
+    s.globals = record(0x003D, std::string(10, '\0') + le16(1) + std::string(6, '\0'));
+    s.sheets = {number(kRow2, kColumnM, 1),
+                // RK 30 as an integer, MULRK with 0.5 (a cut double) and 12.34 (integer / 100)
+                record(0x027E, cellHead(kRow2, kColumnM) + le32(30 << 2 | 2)) +
+                    record(0x00BD, le16(kRow3) + le16(kColumnM) + le16(15) + le32(0x3FE00000) +
+                                       le16(15) + le32(1234 << 2 | 3) + le16(kColumnN)) +
+                    number(19, 0, 7) + number(kRow2, kColumnN, 99) + "not even records"};
+    const auto cells = readStream(s.build());
+    EXPECT_TRUE(same(cells[cellIndex("M2")], {Kind::Number, 30, u""}));
+    EXPECT_TRUE(same(cells[cellIndex("M3")], {Kind::Number, 0.5, u""}));
+    EXPECT_TRUE(same(cells[cellIndex("N3")], {Kind::Number, 12.34, u""}));
+    EXPECT_TRUE(same(cells[cellIndex("N2")], {Kind::Empty, 0, u""}));  // after row 20
+    EXPECT_TRUE(same(cells[cellIndex("A19")], {Kind::Empty, 0, u""})); // row 20 is not A19
+}
+
+TEST(BiffRecords, Excel95TextIsReadInTheWorkbooksCodePage) {
+    Stream s;
+    s.version = 0x0500;
+    s.globals = record(0x0042, le16(1251));
+    s.sheets = {record(0x0204, cellHead(kRow2, kColumnM) + le16(4) + "\xD6\xE5\xED\xE0") +
+                formula(kRow3, kColumnM, special(0, 0)) + record(0x0207, le16(3) + "\xEC\xEC\x32")};
+    const auto cells = readStream(s.build());
+    EXPECT_EQ(cells[cellIndex("M2")].text, u"Цена");
+    EXPECT_EQ(cells[cellIndex("M3")].text, u"мм2");
+}
+
+TEST(BiffRecords, UnusableStreamsAreRefusedNamingTheWorkbook) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> bytes;
+        std::string message; // a part of the report
+    };
+    const std::string window5 =
+        record(0x003D, std::string(10, '\0') + le16(5) + std::string(6, '\0'));
+    const std::vector<Case> cases = {
+        {"password",
+         [] {
+             Stream s;
+             s.globals = record(0x002F, "\x01\x00"s);
+             s.sheets = {""};
+             return s.build();
+         },
+         "защищена паролем"},
+        {"active chart",
+         [] {
+             Stream s;
+             s.sheets = {""};
+             s.kinds = {2};
+             return s.build();
+         },
+         "не является листом с ячейками"},
+        {"active sheet missing",
+         [&] {
+             Stream s;
+             s.globals = window5;
+             s.sheets = {""};
+             return s.build();
+         },
+         "повреждена: активный лист номер 6 отсутствует."},
+        {"no sheet",
+         [] {
+             Stream s;
+             return s.build();
+         },
+         "в книге нет ни одного листа"},
+        {"record longer than allowed",
+         [] {
+             Stream s;
+             s.sheets = {le16(0x0203) + le16(9000) + std::string(9000, '\0')};
+             return s.build();
+         },
+         "запись длиной 9000 байт"},
+        {"string result without its STRING",
+         [] {
+             Stream s;
+             s.sheets = {formula(kRow2, kColumnM, special(0, 0)) + number(kRow3, kColumnM, 1)};
+             return s.build();
+         },
+         "нет текста результата формулы в ячейке M2"},
+        {"shared string four billion",
+         [] {
+             Stream s;
+             s.globals = record(0x00FC, le32(~0u) + le32(~0u) + le16(1) +
+                                            "\x00"
+                                            "a"s);
+             s.sheets = {labelSst(kRow2, kColumnM, 4'000'000'000u)};
+             return s.build();
+         },
+         "нет общей строки номер 4000000000"},
+        {"sheet beyond the stream",
+         [] {
+             Stream s;
+             s.sheets = {""};
+             std::string b = s.build();
+             b.replace(b.find("\x85\x00") + 4, 4, le32(1u << 30));
+             return b;
+         },
+         "повреждена"},
+        {"Excel 95 in a DOS code page",
+         [] {
+             Stream s;
+             s.version = 0x0500;
+             s.globals = record(0x0042, le16(866));
+             s.sheets = {""};
+             return s.build();
+         },
+         "в кодировке 866, она не поддерживается"},
+        {"a million records before the price table ends",
+         [] {
+             Stream s;
+             std::string blanks;
+             blanks.reserve(15u << 20);
+             for (int i = 0; i < 1'100'000; ++i)
+                 blanks += record(0x0201, cellHead(0, 20));
+             s.sheets = {blanks};
+             return s.build();
+         },
+         "слишком много записей до конца таблицы цен"},
+        {"no EOF",
+         [] {
+             std::string b = bof(0x0600, 5) + record(0x0042, le16(1200));
+             return b;
+         },
+         "общие данные книги обрываются"},
+        {"not BIFF", [] { return std::string("\x09\x08\x04\x00\x00\x02\x05\x00", 8); },
+         "неизвестная версия формата BIFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            readStream(c.bytes());
+            ADD_FAILURE() << "read without complaint";
+        } catch (const PriceError& e) {
+            const std::string what = e.what();
+            EXPECT_TRUE(what.starts_with("Книга цен Price ")) << what;
+            EXPECT_NE(what.find(c.message), std::string::npos) << what;
+        }
+    }
+}
+
+TEST(BiffRecords, EveryPrefixOfAStreamIsReadOrRefused) {
+    Stream s;
+    s.globals = record(0x00FC, le32(2) + le32(2) + le16(2) +
+                                   "\x00"
+                                   "ab"s +
+                                   le16(3) +
+                                   "\x00"
+                                   "x"s) +
+                record(0x003C, "\x00"
+                               "yz"s);
+    s.sheets = {formula(kRow2, kColumnM, special(0, 0)) +
+                record(0x0207, le16(1) + "\x00"
+                                         "q"s) +
+                labelSst(kRow3, kColumnM, 1) + number(kRow2, kColumnN, 2)};
+    const std::string bytes = s.build();
+    EXPECT_EQ(readStream(bytes)[cellIndex("M3")].text, u"xyz");
+    for (std::size_t size = 0; size < bytes.size(); ++size)
+        EXPECT_THROW(readStream(bytes.substr(0, size)), PriceError) << size;
+}
+
+} // namespace

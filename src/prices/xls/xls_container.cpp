@@ -1,0 +1,109 @@
+#include "xls_container.h"
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-utils.h>
+
+#include <memory>
+#include <mutex>
+
+namespace kliche::xls {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& file, const std::string& what) {
+    throw PriceError("Книга цен " + file + " " + what);
+}
+
+struct Unref {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+template <typename T> using Ref = std::unique_ptr<T, Unref>;
+
+// The workbook stream as the BIFF reader wants it, read through libgsf.
+class GsfStreamBytes : public StreamBytes {
+public:
+    explicit GsfStreamBytes(GsfInput* input) : input_(input) {}
+    std::uint64_t size() const override {
+        return static_cast<std::uint64_t>(gsf_input_size(input_));
+    }
+    bool read(std::uint64_t offset, std::size_t n, std::uint8_t* out) override {
+        if (gsf_input_seek(input_, static_cast<gsf_off_t>(offset), G_SEEK_SET)) return false;
+        return gsf_input_read(input_, n, out) != nullptr;
+    }
+
+private:
+    GsfInput* input_;
+};
+
+// libgsf reports what it finds wrong in a damaged file on the standard error stream;
+// here the failure itself is reported, with the file's name, so those notes are dropped.
+void ignoreLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+void initialise() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gsf_init();
+        // Some of libgsf's notes carry no domain; nothing else in this program logs through
+        // GLib's default domain.
+        for (const char* domain :
+             {static_cast<const char*>(nullptr), "libgsf", "libgsf:msole", "GLib-GObject"})
+            g_log_set_handler(domain,
+                              static_cast<GLogLevelFlags>(
+                                  G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
+                                  G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG),
+                              ignoreLog, nullptr);
+    });
+}
+
+} // namespace
+
+void readXlsWorkbook(const char* path, std::string_view bytes, const std::string& file,
+                     const CellMap& map, PriceCellValues& cells) {
+    initialise();
+    Ref<GsfInput> input;
+    GError* error = nullptr;
+    if (path) {
+        input.reset(gsf_input_stdio_new(path, &error));
+        if (!input) {
+            if (error) g_error_free(error);
+            fail(file, "не читается.");
+        }
+    } else {
+        input.reset(gsf_input_memory_new(reinterpret_cast<const guint8*>(bytes.data()),
+                                         static_cast<gsf_off_t>(bytes.size()), FALSE));
+        if (!input) fail(file, "не читается.");
+    }
+    Ref<GsfInfile> ole(gsf_infile_msole_new(input.get(), &error));
+    if (!ole) {
+        if (error) g_error_free(error);
+        fail(file, "повреждена: неверная структура составного документа OLE2.");
+    }
+    // Names in a compound document are compared without regard to case.
+    const int streams = gsf_infile_num_children(ole.get());
+    if (streams > kMaxStreams) fail(file, "повреждена: слишком много потоков в документе.");
+    int workbook = -1, book = -1;
+    for (int i = 0; i < streams; ++i) {
+        const char* name = gsf_infile_name_by_index(ole.get(), i);
+        if (!name) continue;
+        if (g_ascii_strcasecmp(name, "Workbook") == 0 && workbook < 0) workbook = i;
+        if (g_ascii_strcasecmp(name, "Book") == 0 && book < 0) book = i;
+    }
+    const int chosen = workbook >= 0 ? workbook : book;
+    if (chosen < 0)
+        fail(file, "не является книгой Excel: это другой документ Microsoft Office "
+                   "(в нём нет потока книги).");
+    Ref<GsfInput> stream(gsf_infile_child_by_index(ole.get(), chosen));
+    if (!stream) fail(file, "повреждена: поток книги не открывается.");
+    if (GSF_IS_INFILE(stream.get()) && gsf_infile_num_children(GSF_INFILE(stream.get())) > 0)
+        fail(file, "повреждена: поток книги является папкой.");
+    if (static_cast<std::uint64_t>(gsf_input_size(stream.get())) > kMaxWorkbookStream)
+        fail(file, "слишком велика: поток книги больше " +
+                       std::to_string(kMaxWorkbookStream >> 20) + " МБ.");
+    GsfStreamBytes streamBytes(stream.get());
+    readBiffWorkbook(streamBytes, file, map, cells);
+}
+
+} // namespace kliche::xls

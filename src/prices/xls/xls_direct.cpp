@@ -1,0 +1,17 @@
+// The .xls reader linked in directly, for the fuzz target: it runs the same code as the
+// module, without the loading.
+
+#include "xls_container.h"
+#include "xls_workbook.h"
+
+namespace kliche::xls {
+
+PriceCellValues readXls(const std::filesystem::path& file, std::string_view bytes,
+                        const std::string& displayName) {
+    CellMap map = priceCells();
+    PriceCellValues cells;
+    readXlsWorkbook(file.empty() ? nullptr : file.c_str(), bytes, displayName, map, cells);
+    return cells;
+}
+
+} // namespace kliche::xls
