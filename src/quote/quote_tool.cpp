@@ -4,6 +4,7 @@
 #include "counter_matrix_dialog.h"
 #include "error_dialog.h"
 #include "hole_dialog.h"
+#include "json_text.h"
 #include "kliche_config.h"
 #include "order_window.h"
 #include "price_loader.h"
@@ -11,7 +12,6 @@
 #include "user_locale.h"
 
 #include <charconv>
-#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -292,45 +292,6 @@ ui::CheckBox& thicknessBox(TForm1& f, const std::string& t) {
         {"1.75", &TForm1::CheckBox22}, {"1", &TForm1::CheckBox23},
     };
     return *(f.*boxes.at(t));
-}
-
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
-                out += buf;
-            } else {
-                out.push_back(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
-// The shortest text that reads back as the same double.
-std::string jsonNumber(long double value) {
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value));
-    return std::string(buf, res.ptr);
 }
 
 void writeJson(const PricedOrder& q, std::ostream& out) {

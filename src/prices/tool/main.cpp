@@ -10,11 +10,11 @@
 // cell, 2 the workbook could not be used at all, 64 wrong arguments.
 
 #include <convert.h>
+#include <json_text.h>
 #include <kliche_config.h>
 #include <price_loader.h>
 #include <user_locale.h>
 
-#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <optional>
@@ -23,46 +23,6 @@
 namespace {
 
 using namespace kliche;
-
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
-                out += buf;
-            } else {
-                out.push_back(c);
-            }
-        }
-    }
-    return out + "\"";
-}
-
-// A price as JSON: the shortest text that reads back as the same double (prices carry
-// double precision, widened).
-std::string jsonNumber(long double value) {
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value));
-    return std::string(buf, res.ptr);
-}
 
 int usage() {
     std::cerr << "Использование: kliche-prices [--json] [ФАЙЛ]\n";
