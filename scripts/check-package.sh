@@ -93,6 +93,18 @@ else
   fail "kliche-prices --json (exit $status): $json"
 fi
 
+# The .xls module must be found where the package puts it (/usr/lib/kliche beside /usr/bin).
+xls="$root/src/prices/tests/fixtures/xls/libreoffice_sample.xls"
+set +e
+xls_json="$(cd "$work/empty" && LC_ALL=C.UTF-8 "$usr/bin/kliche-prices" --json "$xls")"
+status=$?
+set -e
+if [ "$status" -eq 0 ] && grep -q '"complete": true' <<<"$xls_json"; then
+  ok "kliche-prices --json read all 42 cells of the sample saved as .xls"
+else
+  fail "kliche-prices --json on an .xls (exit $status): $xls_json"
+fi
+
 set +e
 shown="$(cd "$work/empty" && env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
          LD_PRELOAD="$probe" timeout -k 5 60 "$usr/bin/kliche" "$sample" 2>"$work/kliche.err")"
