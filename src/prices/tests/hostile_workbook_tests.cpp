@@ -5,6 +5,7 @@
 
 #include "random_table.h"
 #include "test_files.h"
+#include "test_names.h"
 #include <price_loader.h>
 
 #include <gtest/gtest.h>
@@ -162,7 +163,7 @@ TEST_P(TruncatedCopy, CellPartCutShortInsideTheXml) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RealWorkbooks, TruncatedCopy, ::testing::ValuesIn(kRealWorkbooks),
-                         [](const auto& info) { return testNamePart(info.param); });
+                         [](const auto& info) { return testName(info.param); });
 
 // ---- tables passed over -------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // and hostile files, and the rule that a failure keeps what was read before it.
 
 #include "test_files.h"
+#include "test_names.h"
 #include <price_loader.h>
 
 #include <gtest/gtest.h>
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         "ods_first_table.ods",         // no settings: first table; broken after it
         "ods_after_tricky_table.ods",  // passed over: a table with end-tag look-alikes, own prefix
         "ods_missing_active.ods"),     // named active table missing: the first stands in
-    [](const auto& info) { return testNamePart(info.param); });
+    [](const auto& info) { return testName(info.param); });
 
 TEST(PriceSeparator, TheUsersSeparatorDecidesBothWays) {
     // With a point as separator the fractional size shows a point, and " 12,5 " is no number.
@@ -219,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // A formula whose result is the empty text, in N3 and in J5.
                       StopCase{"ods_empty_text_formulas.ods", "J5", kToDouble, true},
                       StopCase{"raw_empty_text_formulas.xlsx", "J5", kToDouble, true}),
-    [](const auto& info) { return testNamePart(info.param.fixture); });
+    [](const auto& info) { return testName(info.param.fixture); });
 
 TEST(StopsAtCell, BadJ5LeavesTheFieldsReadAfterItAtZero) {
     // J6 is read before J5, and J10, J8, J9 and A19 after it.

@@ -30,14 +30,6 @@ inline void writeFile(const std::filesystem::path& file, std::string_view bytes)
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A name part for a parameterised test: letters and digits kept, anything else "_".
-inline std::string testNamePart(std::string_view text) {
-    std::string name(text);
-    for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
-
 // A fresh private directory, removed with everything in it when the object goes.
 class TempDir {
 public:
