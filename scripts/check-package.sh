@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package that scripts/package.sh built, the way Debian checks its own:
-# lintian (no error, no warning: a tag that had to be overridden would go, with the
-# reason, into a lintian overrides file installed by data/CMakeLists.txt),
+# lintian (no error, no warning: a tag that has to be overridden goes, with the reason,
+# into data/lintian-overrides, installed by data/CMakeLists.txt),
 # desktop-file-validate on the desktop entry, appstreamcli on the AppStream metadata and
 # man --warnings on each manual page, all as unpacked from the .deb (dpkg-deb -x).
 # Then the unpacked programs run: kliche-prices --json on the unpacked sample workbook,
