@@ -17,11 +17,12 @@ chooses the plate material, the method, the plate type and thickness, the
 artwork source, the size and the related works and services, and reads the
 price in roubles.
 
-Every price comes from the shop's own price workbook (Excel .xlsx or .xlsm,
-or OpenDocument .ods), read once at start-up: the workbook Price in the
+Every price comes from the shop's own price workbook (Excel .xlsx, .xlsm or
+.xls, or OpenDocument .ods), read once at start-up: the workbook Price in the
 folder the program is started from, or a workbook opened with it.
 
-The kliche-prices command shows what the calculator reads from a workbook.]=])
+The kliche-prices command shows what the calculator reads from a workbook;
+kliche-quote prices an order from the command line, as the window would.]=])
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
