@@ -17,9 +17,9 @@ chooses the plate material, the method, the plate type and thickness, the
 artwork source, the size and the related works and services, and reads the
 price in roubles.
 
-Every price comes from the shop's own price workbook (Excel .xlsx, .xlsm or
-.xls, or OpenDocument .ods), read once at start-up: the workbook Price in the
-folder the program is started from, or a workbook opened with it.
+Every price comes from the shop's own price workbook (Excel .xlsx, .xlsm
+or .xls, or OpenDocument .ods), read once at start-up: the workbook Price in
+the folder the program is started from, or a workbook opened with it.
 
 The kliche-prices command shows what the calculator reads from a workbook;
 kliche-quote prices an order from the command line, as the window would.]=])
