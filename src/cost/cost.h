@@ -14,29 +14,30 @@
 
 namespace kliche {
 
-// What the user ticked and typed. A box counts only when it is checked; grayed and unchecked
-// are both false here. "Тиснение", "Блинт" and "Пленка" change no price and are not listed.
+// What the user ticked and typed, each option under its caption in the window. An option
+// counts only when its box is checked; grayed and unchecked are both false here.
+// "Тиснение", "Блинт" and "Пленка" change no price and are not listed.
 struct CostOrder {
-    bool brass = false;          // CheckBox1 "Латунь"
-    bool magnesium = false;      // CheckBox2 "Магний"
-    bool engraving = false;      // CheckBox3 "Гравировка"
-    bool etching = false;        // CheckBox4 "Травление"
-    bool congreve = false;       // CheckBox5 "Конгрев"
-    bool thickness7 = false;     // CheckBox8 "7 мм"
-    bool thickness4 = false;     // CheckBox9 "4 мм"
-    bool thickness3 = false;     // CheckBox10 "3 мм"
-    bool thickness2 = false;     // CheckBox11 "2 мм"
-    bool file = false;           // CheckBox12 "Файл"
-    bool bevelCutting = false;   // CheckBox14 "Резка фасок"
-    bool milling = false;        // CheckBox15 shelf milling around the perimeter
-    bool holes = false;          // CheckBox16 "Сверление отверстий"
-    bool deep = false;           // CheckBox17 etching or engraving 1.5 to 4 mm deep
-    bool urgentWeekdays = false; // CheckBox18 urgent order on weekdays
-    bool urgentDaysOff = false;  // CheckBox19 urgent order on days off
-    bool thickness6_35 = false;  // CheckBox20 "6,35 мм"
-    bool thickness5 = false;     // CheckBox21 "5 мм"
-    bool thickness1_75 = false;  // CheckBox22 "1,75 мм"
-    bool thickness1 = false;     // CheckBox23 "1 мм"
+    bool brass = false;          // "Латунь"
+    bool magnesium = false;      // "Магний"
+    bool engraving = false;      // "Гравировка"
+    bool etching = false;        // "Травление"
+    bool congreve = false;       // "Конгрев"
+    bool thickness7 = false;     // "7 мм"
+    bool thickness4 = false;     // "4 мм"
+    bool thickness3 = false;     // "3 мм"
+    bool thickness2 = false;     // "2 мм"
+    bool file = false;           // "Файл"
+    bool bevelCutting = false;   // "Резка фасок"
+    bool milling = false;        // shelf milling around the perimeter
+    bool holes = false;          // "Сверление отверстий"
+    bool deep = false;           // etching or engraving 1.5 to 4 mm deep
+    bool urgentWeekdays = false; // urgent order on weekdays
+    bool urgentDaysOff = false;  // urgent order on days off
+    bool thickness6_35 = false;  // "6,35 мм"
+    bool thickness5 = false;     // "5 мм"
+    bool thickness1_75 = false;  // "1,75 мм"
+    bool thickness1 = false;     // "1 мм"
 
     long double Shir = 0;     // width in cm, as the size checks accepted it
     long double Vis = 0;      // height in cm

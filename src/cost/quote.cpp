@@ -2,8 +2,7 @@
 
 #include "convert.h"
 
-#include <cstdio>
-#include <ctime>
+#include <algorithm>
 
 namespace kliche {
 
@@ -85,27 +84,6 @@ std::u16string surchargeLine(const char16_t* name, long double factor, const Cos
            u" = " + fig.money(amount);
 }
 
-// The quote's groups, in the window's order, with the boxes that belong to each.
-struct Group {
-    const char16_t* title;
-    std::vector<std::string> boxes;
-};
-
-const std::vector<Group>& groups() {
-    static const std::vector<Group> g = {
-        {u"Материал клише", {"CheckBox1", "CheckBox2"}},
-        {u"Метод изготовления", {"CheckBox3", "CheckBox4"}},
-        {u"Тип клише", {"CheckBox5", "CheckBox6", "CheckBox7"}},
-        {u"Толщина пластины",
-         {"CheckBox8", "CheckBox20", "CheckBox21", "CheckBox9", "CheckBox10", "CheckBox11",
-          "CheckBox22", "CheckBox23"}},
-        {u"Исходное изображение", {"CheckBox12", "CheckBox13"}},
-        {u"Сопутствующие работы", {"CheckBox14", "CheckBox15", "CheckBox16"}},
-        {u"Сопутствующие услуги", {"CheckBox17", "CheckBox18", "CheckBox19"}},
-    };
-    return g;
-}
-
 } // namespace
 
 std::vector<std::u16string> buildUpLines(const PricedOrder& q) {
@@ -151,12 +129,15 @@ std::u16string buildUpText(const PricedOrder& q) {
 std::u16string quoteText(const PricedOrder& q) {
     const Figures fig(q.decimalSeparator);
     std::u16string text = u"Расчет стоимости клише от " + q.date + u"\n";
-    for (const Group& g : groups()) {
+    std::vector<std::u16string> groups;
+    for (const ChosenOption& t : q.ticked)
+        if (std::find(groups.begin(), groups.end(), t.group) == groups.end())
+            groups.push_back(t.group);
+    for (const std::u16string& group : groups) {
         std::u16string chosen;
-        for (const TickedBox& t : q.ticked)
-            for (const std::string& name : g.boxes)
-                if (t.name == name) chosen += (chosen.empty() ? u"" : u", ") + t.caption;
-        if (!chosen.empty()) text += std::u16string(g.title) + u": " + chosen + u"\n";
+        for (const ChosenOption& t : q.ticked)
+            if (t.group == group) chosen += (chosen.empty() ? u"" : u", ") + t.caption;
+        text += group + u": " + chosen + u"\n";
     }
     text += u"Размер клише: " + q.widthText + u" × " + q.heightText +
             u" см, с технологическим припуском " + fig.number(q.result.plateWidth) + u" × " +
@@ -167,16 +148,6 @@ std::u16string quoteText(const PricedOrder& q) {
     for (const std::u16string& line : buildUpLines(q))
         text += line + u"\n";
     return text;
-}
-
-std::u16string todayText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", local.tm_mday, local.tm_mon + 1,
-                  local.tm_year + 1900);
-    return fromUtf8(buf);
 }
 
 } // namespace kliche
