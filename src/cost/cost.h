@@ -8,6 +8,7 @@
 
 #include "price_list.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -44,6 +45,16 @@ struct CostOrder {
     std::uint16_t Kol_KM = 0; // counter-matrices typed in their dialog
     std::uint8_t Kol_Otv = 0; // holes typed in their dialog
 };
+
+// The area bands of the etching rates, by the cm² where each band above the first starts:
+// band 1 is below the first bound, band k + 1 starts at bound k, so a plate of exactly a
+// bound pays the band above it. The formula picks the band from this table and the
+// build-up names the band's range from it.
+inline constexpr std::array<long double, 4> kAreaBandBounds = {101, 501, 1501, 3001};
+inline constexpr int kAreaBands = static_cast<int>(kAreaBandBounds.size()) + 1;
+
+// Shelf milling is charged on this share of the perimeter with the margin.
+inline constexpr long double kMillingShare = 0.5L;
 
 // A rate per cm² and a minimum charge. An order whose boxes pick no tariff is priced with
 // the previous calculation's, so the caller keeps it from one calculation to the next.

@@ -37,20 +37,14 @@ std::u16string sheets(std::uint64_t n) {
     return count(n) + u" " + word + u" A4";
 }
 
-// The area range that an etching rate applies to.
-std::u16string bandRange(int band) {
-    switch (band) {
-    case 1:
-        return u"площадь менее 101 см²";
-    case 2:
-        return u"площадь от 101 до 501 см²";
-    case 3:
-        return u"площадь от 501 до 1501 см²";
-    case 4:
-        return u"площадь от 1501 до 3001 см²";
-    default:
-        return u"площадь от 3001 см²";
-    }
+// The area range that an etching rate applies to, from the bounds the formula uses.
+std::u16string bandRange(int band, const Figures& fig) {
+    const auto& bounds = kAreaBandBounds;
+    if (band <= 1) return u"площадь менее " + fig.number(bounds.front()) + u" см²";
+    if (band >= kAreaBands) return u"площадь от " + fig.number(bounds.back()) + u" см²";
+    const auto from = static_cast<std::size_t>(band - 2);
+    return u"площадь от " + fig.number(bounds[from]) + u" до " + fig.number(bounds[from + 1]) +
+           u" см²";
 }
 
 std::u16string plateLine(const PricedOrder& q, const Figures& fig) {
@@ -58,7 +52,7 @@ std::u16string plateLine(const PricedOrder& q, const Figures& fig) {
     const std::u16string byArea = fig.number(r.plateWidth) + u" × " + fig.number(r.plateHeight) +
                                   u" = " + fig.number(r.A) + u" см² × " + fig.money(r.tariff.Zena) +
                                   u" = " + fig.money(r.plateByArea);
-    const std::u16string band = r.band > 0 ? bandRange(r.band) + u", " : u"";
+    const std::u16string band = r.band > 0 ? bandRange(r.band, fig) + u", " : u"";
     if (r.plateMinimum)
         return u"Клише: минимальная стоимость " + fig.money(r.plateCost) + u" (" + band + byArea +
                u")";
@@ -111,8 +105,9 @@ std::vector<std::u16string> buildUpLines(const PricedOrder& q) {
         lines.push_back(u"Сверление отверстий: " + count(r.Kol_Otv) + u" × " +
                         fig.money(p.Zena_Otv) + u" = " + fig.money(r.holes));
     if (o.milling)
-        lines.push_back(u"Фрезерование полок: " + fig.number(r.P) + u" см × " + fig.number(0.5L) +
-                        u" × " + fig.money(p.Zena_Frezer) + u" = " + fig.money(r.milling));
+        lines.push_back(u"Фрезерование полок: " + fig.number(r.P) + u" см × " +
+                        fig.number(kMillingShare) + u" × " + fig.money(p.Zena_Frezer) + u" = " +
+                        fig.money(r.milling));
     lines.push_back(u"Итого: " + q.total);
     return lines;
 }
