@@ -4,6 +4,7 @@
 // this order, so the order of creation is part of the behaviour.
 
 #include "order_window.h"
+#include "size_text.h"
 
 namespace kliche {
 
@@ -69,7 +70,7 @@ void TForm1::createDesign() {
     };
     auto edit = [this](Control* parent, const char* name, int l, int order) {
         auto& c = add<Edit>(parent, name);
-        c.setText(u"00,0");
+        c.setText(kUntypedSize);
         c.setBounds(l, 47, 41, 27);
         c.setFont(makeFont(-16, false, true, clBlue));
         c.setColor(clWindow);
