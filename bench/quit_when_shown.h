@@ -1,9 +1,9 @@
 #pragma once
 // For the start-up benchmark only: ends the event loop as soon as the first window of
 // the process is exposed (on screen, or on the offscreen platform drawn for the first
-// time). kliche-startup and bare_window both include it, so both stop at the same point.
-// It installs itself when the application object has been constructed, so including
-// this header is all a program needs.
+// time). kliche-startup (bench/startup) and bare_window both include it, so both stop
+// at the same point. It installs itself when the application object has been
+// constructed, so including this header is all a program needs.
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -2,8 +2,8 @@
 # Runs Kliche's start-up and shutdown under Valgrind on the offscreen platform: the
 # program starts in a temporary folder holding the sample price workbook as "Price",
 # reads it, shows its main window and ends as soon as the window is shown, through the
-# normal end of the GUI loop (the build `kliche_startup_check` of the same main.cpp, see
-# src/app/CMakeLists.txt). Fails on any memory error and on any definitely or indirectly
+# normal end of the GUI loop (kliche-startup, the start-up benchmark's build of the
+# program, see bench/startup). Fails on any memory error and on any definitely or indirectly
 # lost block that scripts/valgrind.supp does not explain.
 #   scripts/valgrind-startup.sh                 builds with the "release" preset (build/release)
 #   KLICHE_BUILD_DIR=/path scripts/valgrind-startup.sh   uses an already configured build tree
@@ -18,8 +18,8 @@ else
   cmake --preset release >/dev/null
   build="$root/build/release"
 fi
-cmake --build "$build" --target kliche_startup_check
-program="$build/src/app/startup-check/kliche"
+cmake --build "$build" --target kliche-startup
+program="$build/bench/startup/kliche"
 
 work="$(mktemp -d /tmp/kliche-valgrind-XXXXXX)"
 trap 'rm -rf "$work"' EXIT

@@ -11,19 +11,22 @@ namespace {
 // cm² per A4 sheet (21.0 × 29.7 cm).
 constexpr long double A4 = 623.7L;
 
+static_assert(kAreaBands == 5, "the price list holds five etching rates a row");
+
 struct EtchingRow {
     long double min;
-    long double band[5];
+    long double band[kAreaBands];
 };
 
 // Band bounds are exact cm² values; a plate of exactly a bound pays the band above it.
-// Bands count from 1.
+// Bands count from 1. An area that compares below no bound (NaN too) is in the last.
 int bandOf(long double A) {
-    if (A < 101) return 1;
-    if (A < 501) return 2;
-    if (A < 1501) return 3;
-    if (A < 3001) return 4;
-    return 5;
+    int band = 1;
+    for (const long double bound : kAreaBandBounds) {
+        if (A < bound) return band;
+        ++band;
+    }
+    return band;
 }
 
 // A started sheet is charged as a whole one. The count is 64 bits wide rather than the
@@ -133,7 +136,7 @@ CostResult calculateCost(const CostOrder& o, const PriceList& p, const Tariff& p
     if (o.urgentDaysOff) r.urgentDaysOff = Zena_pl * p.Zena_Sr_Vihodn;
 
     // Milling is only offered after bevel cutting; without it P is 0 and so is milling.
-    if (o.milling) r.milling = r.P * 0.5L * p.Zena_Frezer;
+    if (o.milling) r.milling = r.P * kMillingShare * p.Zena_Frezer;
 
     // Summed left to right in this order: a different grouping can change the last bit.
     Zena_pl = Zena_pl + r.counterMatrices + r.fileOutput + r.bevelCutting + r.deep +

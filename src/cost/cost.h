@@ -8,41 +8,53 @@
 
 #include "price_list.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace kliche {
 
-// What the user ticked and typed. A box counts only when it is checked; grayed and unchecked
-// are both false here. "Тиснение", "Блинт" and "Пленка" change no price and are not listed.
+// What the user ticked and typed, each option under its caption in the window. An option
+// counts only when its box is checked; grayed and unchecked are both false here.
+// "Тиснение", "Блинт" and "Пленка" change no price and are not listed.
 struct CostOrder {
-    bool brass = false;          // CheckBox1 "Латунь"
-    bool magnesium = false;      // CheckBox2 "Магний"
-    bool engraving = false;      // CheckBox3 "Гравировка"
-    bool etching = false;        // CheckBox4 "Травление"
-    bool congreve = false;       // CheckBox5 "Конгрев"
-    bool thickness7 = false;     // CheckBox8 "7 мм"
-    bool thickness4 = false;     // CheckBox9 "4 мм"
-    bool thickness3 = false;     // CheckBox10 "3 мм"
-    bool thickness2 = false;     // CheckBox11 "2 мм"
-    bool file = false;           // CheckBox12 "Файл"
-    bool bevelCutting = false;   // CheckBox14 "Резка фасок"
-    bool milling = false;        // CheckBox15 shelf milling around the perimeter
-    bool holes = false;          // CheckBox16 "Сверление отверстий"
-    bool deep = false;           // CheckBox17 etching or engraving 1.5 to 4 mm deep
-    bool urgentWeekdays = false; // CheckBox18 urgent order on weekdays
-    bool urgentDaysOff = false;  // CheckBox19 urgent order on days off
-    bool thickness6_35 = false;  // CheckBox20 "6,35 мм"
-    bool thickness5 = false;     // CheckBox21 "5 мм"
-    bool thickness1_75 = false;  // CheckBox22 "1,75 мм"
-    bool thickness1 = false;     // CheckBox23 "1 мм"
+    bool brass = false;          // "Латунь"
+    bool magnesium = false;      // "Магний"
+    bool engraving = false;      // "Гравировка"
+    bool etching = false;        // "Травление"
+    bool congreve = false;       // "Конгрев"
+    bool thickness7 = false;     // "7 мм"
+    bool thickness4 = false;     // "4 мм"
+    bool thickness3 = false;     // "3 мм"
+    bool thickness2 = false;     // "2 мм"
+    bool file = false;           // "Файл"
+    bool bevelCutting = false;   // "Резка фасок"
+    bool milling = false;        // shelf milling around the perimeter
+    bool holes = false;          // "Сверление отверстий"
+    bool deep = false;           // etching or engraving 1.5 to 4 mm deep
+    bool urgentWeekdays = false; // urgent order on weekdays
+    bool urgentDaysOff = false;  // urgent order on days off
+    bool thickness6_35 = false;  // "6,35 мм"
+    bool thickness5 = false;     // "5 мм"
+    bool thickness1_75 = false;  // "1,75 мм"
+    bool thickness1 = false;     // "1 мм"
 
     long double Shir = 0;     // width in cm, as the size checks accepted it
     long double Vis = 0;      // height in cm
     std::uint16_t Kol_KM = 0; // counter-matrices typed in their dialog
     std::uint8_t Kol_Otv = 0; // holes typed in their dialog
 };
+
+// The area bands of the etching rates, by the cm² where each band above the first starts:
+// band 1 is below the first bound, band k + 1 starts at bound k, so a plate of exactly a
+// bound pays the band above it. The formula picks the band from this table and the
+// build-up names the band's range from it.
+inline constexpr std::array<long double, 4> kAreaBandBounds = {101, 501, 1501, 3001};
+inline constexpr int kAreaBands = static_cast<int>(kAreaBandBounds.size()) + 1;
+
+// Shelf milling is charged on this share of the perimeter with the margin.
+inline constexpr long double kMillingShare = 0.5L;
 
 // A rate per cm² and a minimum charge. An order whose boxes pick no tariff is priced with
 // the previous calculation's, so the caller keeps it from one calculation to the next.

@@ -18,6 +18,12 @@ Control* Form::findComponent(const std::string& name) const {
     return nullptr;
 }
 
+int Form::componentIndex(const Control& control) const {
+    for (std::size_t i = 0; i < components_.size(); ++i)
+        if (components_[i].get() == &control) return static_cast<int>(i);
+    return -1;
+}
+
 void Form::setCaption(std::u16string caption) {
     caption_ = std::move(caption);
     notifyForm();

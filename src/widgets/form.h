@@ -63,6 +63,8 @@ public:
     int componentCount() const { return static_cast<int>(components_.size()); }
     Control& component(int index) const { return *components_.at(static_cast<std::size_t>(index)); }
     Control* findComponent(const std::string& name) const;
+    // The control's position in creation order; -1 for a control of another form.
+    int componentIndex(const Control& control) const;
 
     template <class T> T& add(Control* parent, std::string name) {
         auto control = std::make_unique<T>(*this, parent, std::move(name));

@@ -26,9 +26,9 @@ protected:
     struct Design {
         std::u16string caption;
         std::u16string prompt;
-        int promptLeft, promptTop, promptWidth;
-        int editLeft, editTop;
-        int buttonLeft, buttonTop;
+        int promptLeft = 0, promptTop = 0, promptWidth = 0;
+        int editLeft = 0, editTop = 0;
+        int buttonLeft = 0, buttonTop = 0;
     };
     CountDialog(ui::Application& app, Session& session, std::string name, const Design& design);
     // Stores a converted count, keeping the low bits that the count holds.

@@ -7,8 +7,15 @@ namespace kliche {
 
 TForm2::TForm2(ui::Application& app, Session& s)
     : CountDialog(app, s, "Form2",
-                  {u"Расчет контрматриц", u"Введите количество контрматриц", 16, 16, 250, 112, 41,
-                   104, 81}) {}
+                  {.caption = u"Расчет контрматриц",
+                   .prompt = u"Введите количество контрматриц",
+                   .promptLeft = 16,
+                   .promptTop = 16,
+                   .promptWidth = 250,
+                   .editLeft = 112,
+                   .editTop = 41,
+                   .buttonLeft = 104,
+                   .buttonTop = 81}) {}
 
 void TForm2::storeCount(std::int32_t value) {
     session.Kol_KM = static_cast<std::uint16_t>(value);

@@ -5,7 +5,15 @@ namespace kliche {
 
 TForm3::TForm3(ui::Application& app, Session& s)
     : CountDialog(app, s, "Form3",
-                  {u"Отверстия", u"Введите количество отверстий", 24, 8, 229, 104, 40, 96, 80}) {
+                  {.caption = u"Отверстия",
+                   .prompt = u"Введите количество отверстий",
+                   .promptLeft = 24,
+                   .promptTop = 8,
+                   .promptWidth = 229,
+                   .editLeft = 104,
+                   .editTop = 40,
+                   .buttonLeft = 96,
+                   .buttonTop = 80}) {
     Edit1->onClick = [this] { Edit1Click(); };
 }
 

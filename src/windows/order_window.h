@@ -171,6 +171,7 @@ private:
     // Opens a size field for a new number: enabled, "00,0" selected, focused.
     void offerSizeAgain(ui::Edit& field);
     void sizeFieldExit(ui::Edit& field);
+    const std::u16string& optionGroupCaption(const ui::CheckBox& box) const;
     void showQuote(const CostOrder& order, const CostResult& result);
     void clearQuote();
 };
@@ -178,5 +179,8 @@ private:
 // Starts the calculator: creates the main window (its creation handler reads the
 // prices; a failure there is reported and start-up goes on) and shows it.
 TForm1& startUp(Session& session);
+
+// Today's date in the local time zone, as the quote shows it: "16.12.2026".
+std::u16string todayText();
 
 } // namespace kliche

@@ -95,10 +95,10 @@ void TForm1::CalculatePrice() {
 
     Label7->setVisible(true);
     Label8->setVisible(true);
-    // Lock every option box still enabled from the thickness group on: position 13
-    // is the first control inside the size group, after the material, method and
-    // plate type boxes.
-    for (int i = 13; i < componentCount(); ++i) {
+    // Lock every option box still enabled from the thickness group on: the walk starts
+    // with the first control inside the size group, so the material, method and plate
+    // type boxes, created before that group, are left as they are.
+    for (int i = componentIndex(*GroupBox2) + 1; i < componentCount(); ++i) {
         ui::Control& c = component(i);
         if (c.kind() == ui::Control::Kind::CheckBox && c.enabled()) c.setEnabled(false);
     }

@@ -4,6 +4,7 @@
 // this order, so the order of creation is part of the behaviour.
 
 #include "order_window.h"
+#include "size_text.h"
 
 namespace kliche {
 
@@ -36,137 +37,398 @@ void TForm1::createDesign() {
     setColor(clWindow);
     setFont(kWindowFont);
 
-    auto label = [this](Control* parent, const char* name, std::u16string caption, int l, int t,
-                        int w, int h, Font f) {
-        auto& c = add<Label>(parent, name);
-        c.setCaption(std::move(caption));
-        c.setBounds(l, t, w, h);
-        c.setFont(std::move(f));
-        c.setColor(parent ? parent->color() : color());
+    // Each kind of control with the properties the design gives it; what a row leaves out
+    // is the commonest value in the window.
+    struct LabelDesign {
+        Control* parent = nullptr;
+        const char* name = nullptr;
+        std::u16string caption;
+        int left = 0, top = 0, width = 0, height = 0;
+        Font font;
+    };
+    auto label = [this](LabelDesign d) {
+        auto& c = add<Label>(d.parent, d.name);
+        c.setCaption(std::move(d.caption));
+        c.setBounds(d.left, d.top, d.width, d.height);
+        c.setFont(std::move(d.font));
+        c.setColor(d.parent ? d.parent->color() : color());
         return &c;
     };
-    auto box = [this](Control* parent, const char* name, std::u16string caption, int l, int t,
-                      int w, bool enabled, CheckState state, bool stop, int order,
-                      Color fontColor) {
-        auto& c = add<CheckBox>(parent, name);
-        c.setCaption(std::move(caption));
-        c.setBounds(l, t, w, 17);
-        c.setFont(makeFont(-16, true, true, fontColor));
-        c.setEnabled(enabled);
-        c.setState(state);
-        c.setTabStop(stop, order);
+    // Most boxes start as an option not yet offered: disabled, grayed, no tab stop.
+    struct BoxDesign {
+        Control* parent = nullptr;
+        const char* name = nullptr;
+        std::u16string caption;
+        int left = 0, top = 0, width = 0;
+        bool enabled = false;
+        CheckState state = CheckState::Grayed;
+        bool tabStop = false;
+        int tabOrder = 0;
+        Color fontColor = clWindowText;
+    };
+    auto box = [this](BoxDesign d) {
+        auto& c = add<CheckBox>(d.parent, d.name);
+        c.setCaption(std::move(d.caption));
+        c.setBounds(d.left, d.top, d.width, 17);
+        c.setFont(makeFont(-16, true, true, d.fontColor));
+        c.setEnabled(d.enabled);
+        c.setState(d.state);
+        c.setTabStop(d.tabStop, d.tabOrder);
         return &c;
     };
-    auto group = [this](const char* name, std::u16string caption, int l, int t, int w, int h,
-                        int order) {
-        auto& c = add<GroupBox>(nullptr, name);
-        c.setCaption(std::move(caption));
-        c.setBounds(l, t, w, h);
+    struct GroupDesign {
+        const char* name = nullptr;
+        std::u16string caption;
+        int left = 0, top = 0, width = 0, height = 0;
+        int tabOrder = 0;
+    };
+    auto group = [this](GroupDesign d) {
+        auto& c = add<GroupBox>(nullptr, d.name);
+        c.setCaption(std::move(d.caption));
+        c.setBounds(d.left, d.top, d.width, d.height);
         c.setFont(kGroupFont);
         c.setColor(color());
-        c.setTabStop(false, order);
+        c.setTabStop(false, d.tabOrder);
         return &c;
     };
-    auto edit = [this](Control* parent, const char* name, int l, int order) {
-        auto& c = add<Edit>(parent, name);
-        c.setText(u"00,0");
-        c.setBounds(l, 47, 41, 27);
+    // The two size fields differ only in where they stand and their tab order.
+    struct EditDesign {
+        Control* parent = nullptr;
+        const char* name = nullptr;
+        int left = 0;
+        int tabOrder = 0;
+    };
+    auto edit = [this](EditDesign d) {
+        auto& c = add<Edit>(d.parent, d.name);
+        c.setText(kUntypedSize);
+        c.setBounds(d.left, 47, 41, 27);
         c.setFont(makeFont(-16, false, true, clBlue));
         c.setColor(clWindow);
         c.setMaxLength(4);
         c.setAlignment(Alignment::Center);
         c.setEnabled(false);
-        c.setTabStop(false, order);
+        c.setTabStop(false, d.tabOrder);
         return &c;
     };
-    auto button = [this](const char* name, std::u16string caption, int l, bool enabled, int order,
-                         Color fontColor) {
-        auto& c = add<Button>(nullptr, name);
-        c.setCaption(std::move(caption));
-        c.setBounds(l, 658, 107, 25);
-        c.setFont(makeFont(-16, true, true, fontColor));
-        c.setEnabled(enabled);
-        c.setTabStop(false, order);
+    // The buttons stand in one row at the bottom.
+    struct ButtonDesign {
+        const char* name = nullptr;
+        std::u16string caption;
+        int left = 0;
+        bool enabled = false;
+        int tabOrder = 0;
+        Color fontColor = clWindowText;
+    };
+    auto button = [this](ButtonDesign d) {
+        auto& c = add<Button>(nullptr, d.name);
+        c.setCaption(std::move(d.caption));
+        c.setBounds(d.left, 658, 107, 25);
+        c.setFont(makeFont(-16, true, true, d.fontColor));
+        c.setEnabled(d.enabled);
+        c.setTabStop(false, d.tabOrder);
         return &c;
     };
     constexpr auto U = CheckState::Unchecked;
-    constexpr auto G = CheckState::Grayed;
 
-    Label1 = label(nullptr, "Label1", u"Материал клише", 51, 20, 150, 22, kWindowFont);
-    Label2 = label(nullptr, "Label2", u"Метод изготовления", 382, 20, 179, 22, kWindowFont);
-    Label7 = label(nullptr, "Label7", u"Стоимость Вашего клише", 16, 623, 228, 22,
-                   makeFont(-19, true, false, clBlue));
+    Label1 = label({.name = "Label1",
+                    .caption = u"Материал клише",
+                    .left = 51,
+                    .top = 20,
+                    .width = 150,
+                    .height = 22,
+                    .font = kWindowFont});
+    Label2 = label({.name = "Label2",
+                    .caption = u"Метод изготовления",
+                    .left = 382,
+                    .top = 20,
+                    .width = 179,
+                    .height = 22,
+                    .font = kWindowFont});
+    Label7 = label({.name = "Label7",
+                    .caption = u"Стоимость Вашего клише",
+                    .left = 16,
+                    .top = 623,
+                    .width = 228,
+                    .height = 22,
+                    .font = makeFont(-19, true, false, clBlue)});
     Label7->setColor(clBlack);
     Label7->setVisible(false);
-    Label8 = label(nullptr, "Label8", u"", 43, 661, 174, 22, makeFont(-16, true, true, clBlue));
+    Label8 = label({.name = "Label8",
+                    .caption = u"",
+                    .left = 43,
+                    .top = 661,
+                    .width = 174,
+                    .height = 22,
+                    .font = makeFont(-16, true, true, clBlue)});
     Label8->setAutoSize(false);
     Label8->setTransparent(false);
     Label8->setAlignment(Alignment::Center);
     Label8->setVisible(false);
 
-    CheckBox1 = box(nullptr, "CheckBox1", u"Латунь", 32, 48, 97, true, U, false, 0, clRed);
-    CheckBox2 = box(nullptr, "CheckBox2", u"Магний", 152, 48, 97, true, U, false, 1, clWindowText);
-    CheckBox3 =
-        box(nullptr, "CheckBox3", u"Гравировка", 360, 48, 97, false, G, false, 2, clWindowText);
-    CheckBox4 =
-        box(nullptr, "CheckBox4", u"Травление", 488, 48, 97, false, G, false, 3, clWindowText);
+    CheckBox1 = box({.name = "CheckBox1",
+                     .caption = u"Латунь",
+                     .left = 32,
+                     .top = 48,
+                     .width = 97,
+                     .enabled = true,
+                     .state = U,
+                     .tabOrder = 0,
+                     .fontColor = clRed});
+    CheckBox2 = box({.name = "CheckBox2",
+                     .caption = u"Магний",
+                     .left = 152,
+                     .top = 48,
+                     .width = 97,
+                     .enabled = true,
+                     .state = U,
+                     .tabOrder = 1});
+    CheckBox3 = box({.name = "CheckBox3",
+                     .caption = u"Гравировка",
+                     .left = 360,
+                     .top = 48,
+                     .width = 97,
+                     .tabOrder = 2});
+    CheckBox4 = box({.name = "CheckBox4",
+                     .caption = u"Травление",
+                     .left = 488,
+                     .top = 48,
+                     .width = 97,
+                     .tabOrder = 3});
 
-    GroupBox1 = group("GroupBox1", u"Тип клише", 16, 88, 201, 105, 4);
-    CheckBox5 =
-        box(GroupBox1, "CheckBox5", u"Конгрев", 16, 24, 97, false, G, false, 0, clWindowText);
-    CheckBox6 =
-        box(GroupBox1, "CheckBox6", u"Тиснение", 16, 47, 97, false, G, false, 1, clWindowText);
-    CheckBox7 = box(GroupBox1, "CheckBox7", u"Блинт", 16, 70, 97, false, G, false, 2, clWindowText);
+    GroupBox1 = group({.name = "GroupBox1",
+                       .caption = u"Тип клише",
+                       .left = 16,
+                       .top = 88,
+                       .width = 201,
+                       .height = 105,
+                       .tabOrder = 4});
+    CheckBox5 = box({.parent = GroupBox1,
+                     .name = "CheckBox5",
+                     .caption = u"Конгрев",
+                     .left = 16,
+                     .top = 24,
+                     .width = 97,
+                     .tabOrder = 0});
+    CheckBox6 = box({.parent = GroupBox1,
+                     .name = "CheckBox6",
+                     .caption = u"Тиснение",
+                     .left = 16,
+                     .top = 47,
+                     .width = 97,
+                     .tabOrder = 1});
+    CheckBox7 = box({.parent = GroupBox1,
+                     .name = "CheckBox7",
+                     .caption = u"Блинт",
+                     .left = 16,
+                     .top = 70,
+                     .width = 97,
+                     .tabOrder = 2});
 
-    GroupBox2 = group("GroupBox2", u"Размер клише (см)", 240, 216, 369, 137, 5);
-    Label3 = label(GroupBox2, "Label3", u"Ширина", 40, 22, 61, 19, kBoxFont);
-    Label4 = label(GroupBox2, "Label4", u"Высота", 232, 22, 57, 19, kBoxFont);
-    Label5 = label(GroupBox2, "Label5", u"", 6, 76, 4, 19, makeFont(-16, true, true, clPurple));
-    Label6 = label(GroupBox2, "Label6", u"", 6, 101, 4, 19, makeFont(-16, true, true, clPurple));
-    Edit1 = edit(GroupBox2, "Edit1", 56, 0);
-    Edit2 = edit(GroupBox2, "Edit2", 239, 1);
+    GroupBox2 = group({.name = "GroupBox2",
+                       .caption = u"Размер клише (см)",
+                       .left = 240,
+                       .top = 216,
+                       .width = 369,
+                       .height = 137,
+                       .tabOrder = 5});
+    Label3 = label({.parent = GroupBox2,
+                    .name = "Label3",
+                    .caption = u"Ширина",
+                    .left = 40,
+                    .top = 22,
+                    .width = 61,
+                    .height = 19,
+                    .font = kBoxFont});
+    Label4 = label({.parent = GroupBox2,
+                    .name = "Label4",
+                    .caption = u"Высота",
+                    .left = 232,
+                    .top = 22,
+                    .width = 57,
+                    .height = 19,
+                    .font = kBoxFont});
+    Label5 = label({.parent = GroupBox2,
+                    .name = "Label5",
+                    .caption = u"",
+                    .left = 6,
+                    .top = 76,
+                    .width = 4,
+                    .height = 19,
+                    .font = makeFont(-16, true, true, clPurple)});
+    Label6 = label({.parent = GroupBox2,
+                    .name = "Label6",
+                    .caption = u"",
+                    .left = 6,
+                    .top = 101,
+                    .width = 4,
+                    .height = 19,
+                    .font = makeFont(-16, true, true, clPurple)});
+    Edit1 = edit({.parent = GroupBox2, .name = "Edit1", .left = 56, .tabOrder = 0});
+    Edit2 = edit({.parent = GroupBox2, .name = "Edit2", .left = 239, .tabOrder = 1});
     // Announced by the labels above them, not by their group's caption.
     Edit1->setAccessibleName(Label3->caption());
     Edit2->setAccessibleName(Label4->caption());
 
-    GroupBox3 = group("GroupBox3", u"Толщина пластины", 16, 215, 201, 138, 6);
-    CheckBox8 = box(GroupBox3, "CheckBox8", u"7 мм", 16, 32, 73, false, G, false, 0, clWindowText);
-    CheckBox9 = box(GroupBox3, "CheckBox9", u"4 мм", 109, 55, 68, false, G, false, 1, clWindowText);
-    CheckBox10 =
-        box(GroupBox3, "CheckBox10", u"3 мм", 16, 78, 73, false, G, false, 2, clWindowText);
-    CheckBox11 =
-        box(GroupBox3, "CheckBox11", u"2 мм", 109, 78, 68, false, G, false, 3, clWindowText);
-    CheckBox20 = box(GroupBox3, "CheckBox20", u"6,35 мм", 109, 32, 76, false, G, true, 4, clBlack);
-    CheckBox21 = box(GroupBox3, "CheckBox21", u"5 мм", 16, 55, 65, false, G, true, 5, clBlack);
-    CheckBox22 = box(GroupBox3, "CheckBox22", u"1,75 мм", 16, 101, 73, false, G, true, 6, clBlack);
-    CheckBox23 = box(GroupBox3, "CheckBox23", u"1 мм", 109, 101, 68, false, G, true, 7, clBlack);
+    GroupBox3 = group({.name = "GroupBox3",
+                       .caption = u"Толщина пластины",
+                       .left = 16,
+                       .top = 215,
+                       .width = 201,
+                       .height = 138,
+                       .tabOrder = 6});
+    CheckBox8 = box({.parent = GroupBox3,
+                     .name = "CheckBox8",
+                     .caption = u"7 мм",
+                     .left = 16,
+                     .top = 32,
+                     .width = 73,
+                     .tabOrder = 0});
+    CheckBox9 = box({.parent = GroupBox3,
+                     .name = "CheckBox9",
+                     .caption = u"4 мм",
+                     .left = 109,
+                     .top = 55,
+                     .width = 68,
+                     .tabOrder = 1});
+    CheckBox10 = box({.parent = GroupBox3,
+                      .name = "CheckBox10",
+                      .caption = u"3 мм",
+                      .left = 16,
+                      .top = 78,
+                      .width = 73,
+                      .tabOrder = 2});
+    CheckBox11 = box({.parent = GroupBox3,
+                      .name = "CheckBox11",
+                      .caption = u"2 мм",
+                      .left = 109,
+                      .top = 78,
+                      .width = 68,
+                      .tabOrder = 3});
+    CheckBox20 = box({.parent = GroupBox3,
+                      .name = "CheckBox20",
+                      .caption = u"6,35 мм",
+                      .left = 109,
+                      .top = 32,
+                      .width = 76,
+                      .tabStop = true,
+                      .tabOrder = 4,
+                      .fontColor = clBlack});
+    CheckBox21 = box({.parent = GroupBox3,
+                      .name = "CheckBox21",
+                      .caption = u"5 мм",
+                      .left = 16,
+                      .top = 55,
+                      .width = 65,
+                      .tabStop = true,
+                      .tabOrder = 5,
+                      .fontColor = clBlack});
+    CheckBox22 = box({.parent = GroupBox3,
+                      .name = "CheckBox22",
+                      .caption = u"1,75 мм",
+                      .left = 16,
+                      .top = 101,
+                      .width = 73,
+                      .tabStop = true,
+                      .tabOrder = 6,
+                      .fontColor = clBlack});
+    CheckBox23 = box({.parent = GroupBox3,
+                      .name = "CheckBox23",
+                      .caption = u"1 мм",
+                      .left = 109,
+                      .top = 101,
+                      .width = 68,
+                      .tabStop = true,
+                      .tabOrder = 7,
+                      .fontColor = clBlack});
 
-    GroupBox4 = group("GroupBox4", u"Исходное изображение", 326, 88, 185, 73, 7);
-    CheckBox12 =
-        box(GroupBox4, "CheckBox12", u"Файл", 16, 24, 97, false, G, false, 0, clWindowText);
-    CheckBox13 =
-        box(GroupBox4, "CheckBox13", u"Пленка", 16, 47, 97, false, G, false, 1, clWindowText);
+    GroupBox4 = group({.name = "GroupBox4",
+                       .caption = u"Исходное изображение",
+                       .left = 326,
+                       .top = 88,
+                       .width = 185,
+                       .height = 73,
+                       .tabOrder = 7});
+    CheckBox12 = box({.parent = GroupBox4,
+                      .name = "CheckBox12",
+                      .caption = u"Файл",
+                      .left = 16,
+                      .top = 24,
+                      .width = 97,
+                      .tabOrder = 0});
+    CheckBox13 = box({.parent = GroupBox4,
+                      .name = "CheckBox13",
+                      .caption = u"Пленка",
+                      .left = 16,
+                      .top = 47,
+                      .width = 97,
+                      .tabOrder = 1});
 
-    GroupBox5 = group("GroupBox5", u"Сопутствующие работы", 16, 376, 593, 105, 8);
-    CheckBox14 =
-        box(GroupBox5, "CheckBox14", u"Резка фасок", 16, 25, 137, false, G, false, 0, clWindowText);
-    CheckBox15 = box(GroupBox5, "CheckBox15", u"Фрезерование полок по периметру", 16, 48, 401,
-                     false, G, false, 1, clWindowText);
-    CheckBox16 = box(GroupBox5, "CheckBox16", u"Сверление отверстий", 16, 71, 193, false, G, false,
-                     2, clWindowText);
+    GroupBox5 = group({.name = "GroupBox5",
+                       .caption = u"Сопутствующие работы",
+                       .left = 16,
+                       .top = 376,
+                       .width = 593,
+                       .height = 105,
+                       .tabOrder = 8});
+    CheckBox14 = box({.parent = GroupBox5,
+                      .name = "CheckBox14",
+                      .caption = u"Резка фасок",
+                      .left = 16,
+                      .top = 25,
+                      .width = 137,
+                      .tabOrder = 0});
+    CheckBox15 = box({.parent = GroupBox5,
+                      .name = "CheckBox15",
+                      .caption = u"Фрезерование полок по периметру",
+                      .left = 16,
+                      .top = 48,
+                      .width = 401,
+                      .tabOrder = 1});
+    CheckBox16 = box({.parent = GroupBox5,
+                      .name = "CheckBox16",
+                      .caption = u"Сверление отверстий",
+                      .left = 16,
+                      .top = 71,
+                      .width = 193,
+                      .tabOrder = 2});
 
-    GroupBox6 = group("GroupBox6", u"Сопутствующие услуги", 16, 504, 593, 105, 9);
-    CheckBox17 = box(GroupBox6, "CheckBox17", u"Глубина травления (гравировки) 1,5 - 4 мм", 16, 25,
-                     337, false, G, false, 0, clWindowText);
-    CheckBox18 =
-        box(GroupBox6, "CheckBox18", u"Срочный заказ менее чем за одну рабочую смену в будние дни",
-            16, 48, 465, false, G, false, 1, clWindowText);
-    CheckBox19 = box(GroupBox6, "CheckBox19",
-                     u"Срочный заказ менее чем за одну рабочую смену в выходные дни", 16, 71, 489,
-                     false, G, false, 2, clWindowText);
+    GroupBox6 = group({.name = "GroupBox6",
+                       .caption = u"Сопутствующие услуги",
+                       .left = 16,
+                       .top = 504,
+                       .width = 593,
+                       .height = 105,
+                       .tabOrder = 9});
+    CheckBox17 = box({.parent = GroupBox6,
+                      .name = "CheckBox17",
+                      .caption = u"Глубина травления (гравировки) 1,5 - 4 мм",
+                      .left = 16,
+                      .top = 25,
+                      .width = 337,
+                      .tabOrder = 0});
+    CheckBox18 = box({.parent = GroupBox6,
+                      .name = "CheckBox18",
+                      .caption = u"Срочный заказ менее чем за одну рабочую смену в будние дни",
+                      .left = 16,
+                      .top = 48,
+                      .width = 465,
+                      .tabOrder = 1});
+    CheckBox19 = box({.parent = GroupBox6,
+                      .name = "CheckBox19",
+                      .caption = u"Срочный заказ менее чем за одну рабочую смену в выходные дни",
+                      .left = 16,
+                      .top = 71,
+                      .width = 489,
+                      .tabOrder = 2});
 
-    Button1 = button("Button1", u"Рассчитать", 326, false, 10, clOlive);
-    Button2 = button("Button2", u"Сброс", 488, true, 11, clWindowText);
+    Button1 = button({.name = "Button1",
+                      .caption = u"Рассчитать",
+                      .left = 326,
+                      .enabled = false,
+                      .tabOrder = 10,
+                      .fontColor = clOlive});
+    Button2 = button(
+        {.name = "Button2", .caption = u"Сброс", .left = 488, .enabled = true, .tabOrder = 11});
 }
 
 void TForm1::bindHandlers() {

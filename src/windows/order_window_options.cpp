@@ -6,6 +6,7 @@
 #include "counter_matrix_dialog.h"
 #include "hole_dialog.h"
 #include "order_window.h"
+#include "size_text.h"
 
 namespace kliche {
 
@@ -228,8 +229,8 @@ void TForm1::Button2Click() {
     // locked holding a pasted text that no longer converts (" 1 " with a digit typed
     // after it) would otherwise throw the focus back into itself from its exit
     // handler and stay enabled after the reset.
-    Edit1->setText(u"00,0");
-    Edit2->setText(u"00,0");
+    Edit1->setText(kUntypedSize);
+    Edit2->setText(kUntypedSize);
     Edit1->setEnabled(false);
     Edit2->setEnabled(false);
     Label7->setVisible(false);

@@ -4,15 +4,27 @@
 
 #include "order_window.h"
 
+#include "convert.h"
+
+#include <cstdio>
+#include <ctime>
+
 namespace kliche {
+
+// The caption a box is listed under in the quote: its group box's, or for the material
+// and method boxes, which stand on the window itself, the heading over them.
+const std::u16string& TForm1::optionGroupCaption(const ui::CheckBox& box) const {
+    if (box.parent()) return box.parent()->caption();
+    return &box == CheckBox1 || &box == CheckBox2 ? Label1->caption() : Label2->caption();
+}
 
 void TForm1::showQuote(const CostOrder& order, const CostResult& result) {
     PricedOrder q;
     for (int i = 0; i < componentCount(); ++i) {
         const ui::Control& c = component(i);
-        if (c.kind() == ui::Control::Kind::CheckBox &&
-            static_cast<const ui::CheckBox&>(c).checked())
-            q.ticked.push_back({c.name(), c.caption()});
+        if (c.kind() != ui::Control::Kind::CheckBox) continue;
+        const auto& box = static_cast<const ui::CheckBox&>(c);
+        if (box.checked()) q.ticked.push_back({optionGroupCaption(box), box.caption()});
     }
     q.widthText = Edit1->text();
     q.heightText = Edit2->text();
@@ -35,6 +47,16 @@ void TForm1::clearQuote() {
 
 void TForm1::CopyQuote() {
     if (quote) application().host().setClipboardText(quoteText(*quote));
+}
+
+std::u16string todayText() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", local.tm_mday, local.tm_mon + 1,
+                  local.tm_year + 1900);
+    return fromUtf8(buf);
 }
 
 // Ctrl+C types character 3. A size field with the focus never gets here: it copies

@@ -115,9 +115,9 @@ void TForm1::Edit2KeyPress(char16_t& key) {
 }
 
 void TForm1::clearSizeField(ui::Edit& field) {
-    field.setText(u"00,0");
+    field.setText(kUntypedSize);
     field.setSelStart(0);
-    field.setSelLength(4);
+    field.setSelLength(static_cast<int>(kUntypedSize.size()));
 }
 
 void TForm1::offerSizeAgain(ui::Edit& field) {

@@ -21,6 +21,9 @@ long double strToFloat(std::u16string_view text, char16_t decimalSeparator);
 // Sizes typed into the size fields: the key filters only ever enter a comma, so the
 // comma is their decimal separator on every system.
 inline constexpr char16_t kSizeSeparator = u',';
+// What a size field shows while no size is typed in it: at the start, after a rejected
+// size and after a reset.
+inline const std::u16string kUntypedSize = u"00,0";
 std::optional<long double> readSize(std::u16string_view text);
 
 } // namespace kliche

@@ -491,4 +491,16 @@ TEST_F(Fixture, components_keep_creation_order) {
     EXPECT_EQ(form.findComponent("GroupBox1"), &g);
 }
 
+TEST_F(Fixture, component_index_is_the_position_in_creation_order) {
+    auto& label = form.add<Label>(nullptr, "Label1");
+    auto& g = form.add<GroupBox>(nullptr, "GroupBox1");
+    auto& box = form.add<CheckBox>(&g, "CheckBox5");
+    EXPECT_EQ(form.componentIndex(label), 0);
+    EXPECT_EQ(form.componentIndex(g), 1);
+    EXPECT_EQ(form.componentIndex(box), 2);
+    Form& other = app.createForm<Form>("Form2");
+    auto& stranger = other.add<Label>(nullptr, "Label1");
+    EXPECT_EQ(form.componentIndex(stranger), -1);
+}
+
 } // namespace

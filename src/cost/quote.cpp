@@ -2,8 +2,7 @@
 
 #include "convert.h"
 
-#include <cstdio>
-#include <ctime>
+#include <algorithm>
 
 namespace kliche {
 
@@ -38,20 +37,14 @@ std::u16string sheets(std::uint64_t n) {
     return count(n) + u" " + word + u" A4";
 }
 
-// The area range that an etching rate applies to.
-std::u16string bandRange(int band) {
-    switch (band) {
-    case 1:
-        return u"площадь менее 101 см²";
-    case 2:
-        return u"площадь от 101 до 501 см²";
-    case 3:
-        return u"площадь от 501 до 1501 см²";
-    case 4:
-        return u"площадь от 1501 до 3001 см²";
-    default:
-        return u"площадь от 3001 см²";
-    }
+// The area range that an etching rate applies to, from the bounds the formula uses.
+std::u16string bandRange(int band, const Figures& fig) {
+    const auto& bounds = kAreaBandBounds;
+    if (band <= 1) return u"площадь менее " + fig.number(bounds.front()) + u" см²";
+    if (band >= kAreaBands) return u"площадь от " + fig.number(bounds.back()) + u" см²";
+    const auto from = static_cast<std::size_t>(band - 2);
+    return u"площадь от " + fig.number(bounds[from]) + u" до " + fig.number(bounds[from + 1]) +
+           u" см²";
 }
 
 std::u16string plateLine(const PricedOrder& q, const Figures& fig) {
@@ -59,7 +52,7 @@ std::u16string plateLine(const PricedOrder& q, const Figures& fig) {
     const std::u16string byArea = fig.number(r.plateWidth) + u" × " + fig.number(r.plateHeight) +
                                   u" = " + fig.number(r.A) + u" см² × " + fig.money(r.tariff.Zena) +
                                   u" = " + fig.money(r.plateByArea);
-    const std::u16string band = r.band > 0 ? bandRange(r.band) + u", " : u"";
+    const std::u16string band = r.band > 0 ? bandRange(r.band, fig) + u", " : u"";
     if (r.plateMinimum)
         return u"Клише: минимальная стоимость " + fig.money(r.plateCost) + u" (" + band + byArea +
                u")";
@@ -83,27 +76,6 @@ std::u16string surchargeLine(const char16_t* name, long double factor, const Cos
                              long double amount, const Figures& fig) {
     return std::u16string(name) + u": " + fig.percent(factor) + u" от " + fig.money(r.plateCost) +
            u" = " + fig.money(amount);
-}
-
-// The quote's groups, in the window's order, with the boxes that belong to each.
-struct Group {
-    const char16_t* title;
-    std::vector<std::string> boxes;
-};
-
-const std::vector<Group>& groups() {
-    static const std::vector<Group> g = {
-        {u"Материал клише", {"CheckBox1", "CheckBox2"}},
-        {u"Метод изготовления", {"CheckBox3", "CheckBox4"}},
-        {u"Тип клише", {"CheckBox5", "CheckBox6", "CheckBox7"}},
-        {u"Толщина пластины",
-         {"CheckBox8", "CheckBox20", "CheckBox21", "CheckBox9", "CheckBox10", "CheckBox11",
-          "CheckBox22", "CheckBox23"}},
-        {u"Исходное изображение", {"CheckBox12", "CheckBox13"}},
-        {u"Сопутствующие работы", {"CheckBox14", "CheckBox15", "CheckBox16"}},
-        {u"Сопутствующие услуги", {"CheckBox17", "CheckBox18", "CheckBox19"}},
-    };
-    return g;
 }
 
 } // namespace
@@ -133,8 +105,9 @@ std::vector<std::u16string> buildUpLines(const PricedOrder& q) {
         lines.push_back(u"Сверление отверстий: " + count(r.Kol_Otv) + u" × " +
                         fig.money(p.Zena_Otv) + u" = " + fig.money(r.holes));
     if (o.milling)
-        lines.push_back(u"Фрезерование полок: " + fig.number(r.P) + u" см × " + fig.number(0.5L) +
-                        u" × " + fig.money(p.Zena_Frezer) + u" = " + fig.money(r.milling));
+        lines.push_back(u"Фрезерование полок: " + fig.number(r.P) + u" см × " +
+                        fig.number(kMillingShare) + u" × " + fig.money(p.Zena_Frezer) + u" = " +
+                        fig.money(r.milling));
     lines.push_back(u"Итого: " + q.total);
     return lines;
 }
@@ -151,12 +124,15 @@ std::u16string buildUpText(const PricedOrder& q) {
 std::u16string quoteText(const PricedOrder& q) {
     const Figures fig(q.decimalSeparator);
     std::u16string text = u"Расчет стоимости клише от " + q.date + u"\n";
-    for (const Group& g : groups()) {
+    std::vector<std::u16string> groups;
+    for (const ChosenOption& t : q.ticked)
+        if (std::find(groups.begin(), groups.end(), t.group) == groups.end())
+            groups.push_back(t.group);
+    for (const std::u16string& group : groups) {
         std::u16string chosen;
-        for (const TickedBox& t : q.ticked)
-            for (const std::string& name : g.boxes)
-                if (t.name == name) chosen += (chosen.empty() ? u"" : u", ") + t.caption;
-        if (!chosen.empty()) text += std::u16string(g.title) + u": " + chosen + u"\n";
+        for (const ChosenOption& t : q.ticked)
+            if (t.group == group) chosen += (chosen.empty() ? u"" : u", ") + t.caption;
+        text += group + u": " + chosen + u"\n";
     }
     text += u"Размер клише: " + q.widthText + u" × " + q.heightText +
             u" см, с технологическим припуском " + fig.number(q.result.plateWidth) + u" × " +
@@ -167,16 +143,6 @@ std::u16string quoteText(const PricedOrder& q) {
     for (const std::u16string& line : buildUpLines(q))
         text += line + u"\n";
     return text;
-}
-
-std::u16string todayText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", local.tm_mday, local.tm_mon + 1,
-                  local.tm_year + 1900);
-    return fromUtf8(buf);
 }
 
 } // namespace kliche

@@ -13,16 +13,16 @@
 
 namespace kliche {
 
-// A box that was checked when "Рассчитать" was pressed.
-struct TickedBox {
-    std::string name;       // "CheckBox14"
+// An option that was chosen when the price was calculated, as the window names it.
+struct ChosenOption {
+    std::u16string group; // the caption over the option, "Сопутствующие работы"
     std::u16string caption; // "Резка фасок"
 };
 
 // Everything a quote tells, taken from the window at the moment the price was shown.
 struct PricedOrder {
-    std::vector<TickedBox> ticked; // every checked option box, in the window's order
-    std::u16string widthText;      // the size fields' texts, as typed
+    std::vector<ChosenOption> ticked; // every chosen option, in the window's order
+    std::u16string widthText;         // the size fields' texts, as typed
     std::u16string heightText;
     CostOrder order;
     CostResult result;
@@ -40,11 +40,9 @@ std::vector<std::u16string> buildUpLines(const PricedOrder& priced);
 // The lines above joined with line feeds: the result label's tooltip.
 std::u16string buildUpText(const PricedOrder& priced);
 
-// The quote: date, chosen options in words, the size typed and with the margin, the
-// counts, the build-up and the total; lines end with a line feed.
+// The quote: date, chosen options in words (one line a group, the groups in the order
+// their first option comes), the size typed and with the margin, the counts, the
+// build-up and the total; lines end with a line feed.
 std::u16string quoteText(const PricedOrder& priced);
-
-// Today's date in the local time zone, as the quote shows it: "16.12.2026".
-std::u16string todayText();
 
 } // namespace kliche
