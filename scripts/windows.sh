@@ -161,8 +161,8 @@ stepQt() {
   # Debian's source has no 3rdparty/wintab, so tablet events stay off. Without OpenGL the
   # windows plugin draws through GDI and Direct2D; the host tools come from Debian's Qt.
   (
-    cd "$build"
-    nice -n 19 cmake -G Ninja "$source" \
+    cd "$build" &&
+      nice -n 19 cmake -G Ninja "$source" \
       -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
       -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_INSTALL_PREFIX="$qtprefix" \
@@ -176,9 +176,9 @@ stepQt() {
       -DINPUT_opengl=no -DFEATURE_tabletevent=OFF \
       -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
       -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
-      -DFEATURE_system_freetype=OFF -DFEATURE_system_doubleconversion=OFF
-    nice -n 19 cmake --build . --parallel "$jobs"
-    nice -n 19 cmake --install .
+      -DFEATURE_system_freetype=OFF -DFEATURE_system_doubleconversion=OFF &&
+      nice -n 19 cmake --build . --parallel "$jobs" &&
+      nice -n 19 cmake --install .
   ) >"$log" 2>&1 || {
     tail -n 40 "$log" >&2
     echo "windows.sh: the Qt build failed; the whole log is $log" >&2
@@ -188,16 +188,26 @@ stepQt() {
   say "qt: built in $(($(date +%s) - start)) s; $(du -sh "$qtprefix" | cut -f1) in $(find "$qtprefix" -type f | wc -l) files"
 }
 
-# Autotools cross-builds into the shared prefix.
+# Autotools cross-builds into the shared prefix. Arguments after the log: configure's,
+# then "--", then make's. (The steps are chained with &&: errexit does not reach into
+# a subshell whose failure is handled.)
 autotoolsBuild() {
   local name=$1 source=$2 log=$3
   shift 3
+  local configureArgs=() makeArgs=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    configureArgs+=("$1")
+    shift
+  done
+  [ $# -gt 0 ] && shift
+  makeArgs=("$@")
   (
-    cd "$source"
-    [ -x configure ] || nice -n 19 autoreconf -fi
-    nice -n 19 ./configure --host=$triplet --prefix="$prefix" "$@"
-    nice -n 19 make -j"$jobs"
-    nice -n 19 make install
+    cd "$source" &&
+      { [ -x configure ] || nice -n 19 autoreconf -fi; } &&
+      nice -n 19 ./configure --host=$triplet --prefix="$prefix" \
+        CC=$triplet-gcc-posix "${configureArgs[@]}" &&
+      nice -n 19 make -j"$jobs" "${makeArgs[@]}" &&
+      nice -n 19 make install "${makeArgs[@]}"
   ) >"$log" 2>&1 || {
     tail -n 40 "$log" >&2
     echo "windows.sh: the $name build failed; the whole log is $log" >&2
@@ -217,9 +227,11 @@ stepMinizip() {
   start=$(date +%s)
   say "minizip: cross-building from $source"
   # A Windows DLL may leave no symbol undefined: libtool builds only the static library
-  # unless told that none is.
+  # unless told that none is. That is a libtool flag, which the compiler configure tries
+  # would refuse, so it goes to make only.
   autotoolsBuild minizip "$source" "$cache/minizip-build.log" \
-    CPPFLAGS="-I/usr/$triplet/include" LDFLAGS="-L/usr/$triplet/lib -no-undefined"
+    CPPFLAGS="-I/usr/$triplet/include" LDFLAGS="-L/usr/$triplet/lib" \
+    -- LDFLAGS="-L/usr/$triplet/lib -no-undefined"
   stamp minizip
   say "minizip: built in $(($(date +%s) - start)) s"
 }
@@ -230,9 +242,9 @@ stepExpat() {
     return
   fi
   local source start
-  source="$(sourceDir expat)"
+  source="$(sourceDir expat)/expat" # the Debian package holds the library one folder down
   start=$(date +%s)
-  say "expat: cross-building $(basename "$source")"
+  say "expat: cross-building $(basename "$(sourceDir expat)")"
   # Its CMake build stops at a preprocessor test that one of Debian's patches adds; the
   # autotools build does not meet it.
   autotoolsBuild expat "$source" "$cache/expat-build.log" \
