@@ -337,6 +337,19 @@ TEST(DecimalToExtendedAgainstGlibc, LongTexts) {
     expectAsGlibc("0." + digits + "e-4940");
 }
 
+TEST(DecimalToExtendedAgainstGlibc, TininessIsJudgedAfterRounding) {
+    // Just below the smallest normal, 2^-16382: halfway between it and the largest value
+    // with 64 bits one step lower. Above that point the value rounds to the smallest normal
+    // at full precision and is not tiny; below it, it is tiny though it still rounds to the
+    // smallest normal among the subnormals.
+    const Exact midpoint = exactOf(~std::uint64_t{0}, -16446, true);
+    const std::string texts[] = {midpoint.above().text(), midpoint.below().text(), midpoint.text()};
+    for (const auto& text : texts)
+        expectAsGlibc(text);
+    EXPECT_EQ(decimalToExtended(texts[0])->range, DecimalRange::inRange);
+    EXPECT_EQ(decimalToExtended(texts[1])->range, DecimalRange::underflow);
+}
+
 // Texts of the shapes a user or a workbook can produce, and many that neither would:
 // up to 40 digits (now and then hundreds), the point anywhere, exponents from small to
 // the ends of the range.
