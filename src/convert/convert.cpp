@@ -1,6 +1,7 @@
 #include "convert.h"
 
 #include "chars.h"
+#include "decimal_extended.h"
 
 #include <charconv>
 #include <cmath>
@@ -16,7 +17,7 @@ std::optional<long double> textToFloat(std::u16string_view text, char16_t decima
     while (i < n && text[i] == u' ')
         ++i;
 
-    std::string ascii; // a locale-free copy for from_chars
+    std::string ascii; // a locale-free copy for the conversion
     if (i < n && (text[i] == u'+' || text[i] == u'-')) {
         if (text[i] == u'-') ascii.push_back('-');
         ++i;
@@ -61,16 +62,14 @@ std::optional<long double> textToFloat(std::u16string_view text, char16_t decima
     ascii += mantissa;
     ascii += exponent;
 
-    long double value = 0;
-    const auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), value);
-    if (res.ptr != ascii.data() + ascii.size()) return std::nullopt;
-    if (res.ec == std::errc::result_out_of_range) {
+    const auto converted = decimalToExtended(ascii);
+    if (!converted) return std::nullopt;
+    if (converted->range != DecimalRange::inRange) {
         // Overflow is an error; an underflow (only possible with a negative exponent) reads as 0.
         if (exponent.find('-') == std::string::npos) return std::nullopt;
         return 0.0L;
     }
-    if (res.ec != std::errc()) return std::nullopt;
-    return value;
+    return converted->value;
 }
 
 std::optional<std::int32_t> textToInt(std::u16string_view text) {
