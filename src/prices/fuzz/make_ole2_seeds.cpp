@@ -16,32 +16,8 @@ using namespace kliche::testfiles;
 
 namespace {
 
-std::string le16(unsigned v) {
-    return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-std::string record(unsigned type, const std::string& data) {
-    return le16(type) + le16(static_cast<unsigned>(data.size())) + data;
-}
-
-// BIFF8: the globals with one sheet, the sheet with the number 30 in M2.
-std::string workbookStream() {
-    const std::string bof = std::string("\x00\x06", 2) + std::string(14, '\0');
-    const std::string eof = record(0x000A, "");
-    std::string globals = record(0x0809, bof.substr(0, 2) + le16(0x0005) + bof.substr(4));
-    const std::size_t sheetAt = globals.size() + 4;
-    globals += record(0x0085, std::string(4, '\0') + std::string("\x00\x00\x01\x00s", 5)) + eof;
-    std::string double30(8, '\0');
-    double30[6] = '\x3E', double30[7] = '\x40'; // 30.0
-    const std::string sheet = record(0x0809, bof.substr(0, 2) + le16(0x0010) + bof.substr(4)) +
-                              record(0x0203, le16(1) + le16(12) + le16(15) + double30) + eof;
-    const auto offset = static_cast<std::uint32_t>(globals.size());
-    for (int i = 0; i < 4; ++i)
-        globals[sheetAt + static_cast<std::size_t>(i)] = static_cast<char>(offset >> (8 * i));
-    return globals + sheet;
-}
-
 std::vector<std::pair<std::string, std::string>> workbookAnd(std::size_t n) {
-    std::vector<std::pair<std::string, std::string>> streams{{"Workbook", workbookStream()}};
+    std::vector<std::pair<std::string, std::string>> streams{{"Workbook", biff8WorkbookStream(30)}};
     for (std::size_t i = 0; i < n; ++i)
         streams.push_back({"s" + std::to_string(i), ""});
     return streams;
@@ -66,7 +42,8 @@ int main(int argc, char** argv) {
               writeOle2Streams(workbookAnd(40), Ole2Siblings::Chain).bytes);
     writeFile(dir / "ole2_chain_200.xls",
               writeOle2Streams(workbookAnd(200), Ole2Siblings::Chain).bytes);
-    writeFile(dir / "ole2_nested_20.xls", writeOle2NestedStorages(20, workbookStream()).bytes);
+    writeFile(dir / "ole2_nested_20.xls",
+              writeOle2NestedStorages(20, biff8WorkbookStream(30)).bytes);
     writeFile(dir / "ole2_version4.xls",
               writeOle2Streams(workbookAnd(2), Ole2Siblings::Balanced, 12).bytes);
     writeFile(dir / "ole2_encrypted_package.xls",

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -153,6 +154,42 @@ inline Ole2File writeOle2(std::vector<Ole2Entry> entries, unsigned sectorShift =
               i < fatSectors ? file.firstFatSector + static_cast<std::uint32_t>(i) : kOle2NoStream);
     file.bytes = header + big.content + fat;
     return file;
+}
+
+// The smallest BIFF8 workbook stream: the globals with one sheet, whose M2 holds `m2`, a
+// number when `m2Text` is empty, else a shared string stored in UTF-16.
+inline std::string biff8WorkbookStream(double m2, const std::u16string& m2Text = u"") {
+    auto le16 = [](unsigned v) {
+        return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+    };
+    auto record = [&](unsigned type, const std::string& data) {
+        return le16(type) + le16(static_cast<unsigned>(data.size())) + data;
+    };
+    auto bof = [&](unsigned kind) {
+        return record(0x0809, le16(0x0600) + le16(kind) + std::string(12, '\0'));
+    };
+    const std::string eof = record(0x000A, "");
+    std::string sst, cell;
+    const std::string m2Head = le16(1) + le16(12) + le16(15); // row 2, column M, format
+    if (m2Text.empty()) {
+        std::string number(8, '\0');
+        std::memcpy(number.data(), &m2, 8); // little-endian, as the format
+        cell = record(0x0203, m2Head + number);
+    } else {
+        std::string chars;
+        for (const char16_t c : m2Text)
+            chars += le16(c);
+        sst = record(0x00FC, le16(1) + le16(0) + le16(1) + le16(0) +
+                                 le16(static_cast<unsigned>(m2Text.size())) + '\x01' + chars);
+        cell = record(0x00FD, m2Head + le16(0) + le16(0));
+    }
+    std::string globals = bof(0x0005) + sst;
+    const std::size_t sheetOffsetAt = globals.size() + 4;
+    globals += record(0x0085, std::string(4, '\0') + std::string("\x00\x00\x01\x00s", 5)) + eof;
+    const auto offset = static_cast<std::uint32_t>(globals.size());
+    for (std::size_t i = 0; i < 4; ++i)
+        globals[sheetOffsetAt + i] = static_cast<char>(offset >> (8 * i));
+    return globals + bof(0x0010) + cell + eof;
 }
 
 // How the streams under the root are linked as siblings.
