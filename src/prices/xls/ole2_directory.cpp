@@ -68,6 +68,14 @@ public:
             broken(file_);
     }
 
+    void readPart(std::uint32_t sector, std::size_t offset,
+                  std::array<std::uint8_t, kEntrySize>& out) {
+        if (sector >= count_ ||
+            !source_.read((static_cast<std::uint64_t>(sector) + 1) * size_ + offset, out.size(),
+                          out.data()))
+            broken(file_);
+    }
+
     // The FAT entry of `sector`: the next sector of its chain.
     std::uint32_t next(std::uint32_t sector) {
         const std::uint32_t fatSector = fatSectorAt(sector / perSector_);
@@ -113,25 +121,25 @@ private:
     std::uint32_t cachedFatSector_ = kNoStream;
 };
 
-// The directory's entries, read along its FAT chain. A chain that comes back to one of its
-// own sectors is cut there, as the library cuts it, so every sector is read once at most.
-std::vector<std::uint8_t> readDirectory(Sectors& sectors, std::uint32_t first,
-                                        const std::string& file) {
-    std::vector<std::uint8_t> directory;
+// The sectors of the directory, along its FAT chain. A chain that comes back to one of its
+// own sectors is cut there, as the library cuts it, so every sector is taken once at most.
+// Only the FAT is read here; an entry is read when the walk reaches it.
+std::vector<std::uint32_t> directorySectors(Sectors& sectors, std::uint32_t first,
+                                            const std::string& file) {
+    std::vector<std::uint32_t> chain;
     const std::size_t slotsPerSector = sectors.size() / kEntrySize;
     std::vector<bool> inChain(sectors.count(), false);
     for (std::uint32_t sector = first; sector != kEndOfChain; sector = sectors.next(sector)) {
         if (sector >= sectors.count()) broken(file);
         if (inChain[sector]) break;
         inChain[sector] = true;
-        if ((directory.size() / kEntrySize) + slotsPerSector > kMaxDirectorySlots)
+        if ((chain.size() + 1) * slotsPerSector > kMaxDirectorySlots)
             damaged(file, "оглавление составного документа OLE2 длиннее " +
                               std::to_string(kMaxDirectorySlots) + " записей");
-        directory.resize(directory.size() + sectors.size());
-        sectors.read(sector, directory.data() + directory.size() - sectors.size());
+        chain.push_back(sector);
     }
-    if (directory.empty()) broken(file);
-    return directory;
+    if (chain.empty()) broken(file);
+    return chain;
 }
 
 bool named(const std::uint8_t* entry, std::string_view name) {
@@ -170,9 +178,10 @@ Ole2Contents checkOle2Directory(Ole2Source& source, const std::string& file) {
     std::array<std::uint8_t, kHeaderSize> header{};
     if (!source.read(0, header.size(), header.data())) broken(file);
     Sectors sectors(source, file, header.data());
-    const std::vector<std::uint8_t> directory =
-        readDirectory(sectors, le32(header.data() + 0x30), file);
-    const std::uint32_t slots = static_cast<std::uint32_t>(directory.size() / kEntrySize);
+    const std::vector<std::uint32_t> directory =
+        directorySectors(sectors, le32(header.data() + 0x30), file);
+    const std::size_t slotsPerSector = sectors.size() / kEntrySize;
+    const auto slots = static_cast<std::uint32_t>(directory.size() * slotsPerSector);
     const bool version4 = sectors.size() == 4096;
 
     // The walk the library makes, with a stack of its own: from the root, along each
@@ -199,7 +208,10 @@ Ole2Contents checkOle2Directory(Ole2Source& source, const std::string& file) {
         if (step.depth > kMaxDirectoryDepth)
             damaged(file, "записи оглавления составного документа OLE2 вложены глубже " +
                               std::to_string(kMaxDirectoryDepth) + " уровней");
-        const std::uint8_t* entry = directory.data() + std::size_t{step.entry} * kEntrySize;
+        std::array<std::uint8_t, kEntrySize> bytes{};
+        sectors.readPart(directory[step.entry / slotsPerSector],
+                         (step.entry % slotsPerSector) * kEntrySize, bytes);
+        const std::uint8_t* entry = bytes.data();
         const std::uint8_t type = entry[0x42];
         if (step.entry == 0 && type != kRoot) broken(file);
         // The library stops at an entry of no known type and takes nothing linked from it.
