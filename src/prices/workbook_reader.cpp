@@ -5,23 +5,18 @@
 
 #include "format_readers.h"
 #include "workbook_errors.h"
+#include "xls/ole2_directory.h"
 #include "xls/xls_workbook.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 namespace kliche {
 
 namespace {
 
 constexpr std::string_view kOle2Magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-// The stream name of a password-protected OOXML package inside its OLE2 wrapper, UTF-16LE.
-constexpr std::string_view kEncryptedPackage("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0",
-                                             32);
-// How far into an OLE2 file that name is looked for; a protected price workbook is small.
-constexpr std::size_t kOle2ScanLimit = 64u << 20;
 constexpr std::string_view kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
 
 enum class ContainerFormat {
@@ -34,11 +29,12 @@ ContainerFormat formatOf(std::string_view head) {
     return head.starts_with(kOle2Magic) ? ContainerFormat::Ole2 : ContainerFormat::Zip;
 }
 
-// An OLE2 file: a protected OOXML package is refused as protected; anything else is read
-// as a legacy .xls through its module, from the file or from `bytes`.
-PriceCellValues readOle2(const std::filesystem::path& file, std::string_view bytes,
-                         const std::string& name, bool encrypted) {
-    if (encrypted) workbook::failProtected(name);
+// An OLE2 file: its directory is checked first, so that a damaged one is refused before
+// any library parses it and a protected OOXML package is told apart by its stream entry;
+// anything else is read as a legacy .xls through its module, from the file or from `bytes`.
+PriceCellValues readOle2(xls::Ole2Source& source, const std::filesystem::path& file,
+                         std::string_view bytes, const std::string& name) {
+    if (xls::checkOle2Directory(source, name).encryptedPackage) workbook::failProtected(name);
     return xls::readXls(file, bytes, name);
 }
 
@@ -84,10 +80,10 @@ std::string workbookDisplayName(const std::filesystem::path& file) {
 
 PriceCellValues readPriceCellsFromMemory(std::string_view bytes, const std::string& displayName) {
     failIfEmpty(bytes.size(), displayName);
-    if (formatOf(bytes) == ContainerFormat::Ole2)
-        return readOle2({}, bytes, displayName,
-                        bytes.substr(0, kOle2ScanLimit).find(kEncryptedPackage) !=
-                            std::string_view::npos);
+    if (formatOf(bytes) == ContainerFormat::Ole2) {
+        xls::MemoryOle2Source source(bytes);
+        return readOle2(source, {}, bytes, displayName);
+    }
     return readArchive(workbook::ZipArchive::openMemory(bytes, displayName));
 }
 
@@ -112,24 +108,8 @@ PriceCellValues readPriceCells(const std::filesystem::path& file) {
     if (std::ferror(f.get())) workbook::fail(name, "не читается: ошибка чтения файла.");
     failIfEmpty(got, name);
     if (formatOf(std::string_view(head, got)) == ContainerFormat::Ole2) {
-        // Look for the protected package's stream name in chunks that overlap by its length.
-        std::string window;
-        std::vector<char> chunk(1u << 20);
-        bool encrypted = false;
-        std::size_t scanned = 0;
-        std::rewind(f.get());
-        while (!encrypted && scanned < kOle2ScanLimit) {
-            const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f.get());
-            if (n == 0) break;
-            scanned += n;
-            window.append(chunk.data(), n);
-            encrypted = window.find(kEncryptedPackage) != std::string::npos;
-            window.erase(0, window.size() > kEncryptedPackage.size()
-                                ? window.size() - kEncryptedPackage.size()
-                                : 0);
-        }
-        f.reset();
-        return readOle2(file, {}, name, encrypted);
+        xls::FileOle2Source source(f.get());
+        return readOle2(source, file, {}, name);
     }
     f.reset();
     return readArchive(workbook::ZipArchive::openFile(file, name));

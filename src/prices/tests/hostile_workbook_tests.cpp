@@ -3,6 +3,7 @@
 // 10 MB that aim at the reader's memory. The reader must give the right values or a
 // PriceError, and stay within a bounded amount of memory whatever it is fed.
 
+#include "ole2_writer.h"
 #include "random_table.h"
 #include "test_files.h"
 #include "test_names.h"
@@ -390,6 +391,14 @@ std::vector<MemoryCase> memoryCases() {
          [] {
              return xlsDamaged(
                  [](CompoundDocument& d) { put32(d.bytes, d.workbookEntry() + 0x78, 0xFFFFFFF0); });
+         },
+         2},
+        {"xls whose 33,000 streams are chained as right siblings (4 MB)",
+         [] {
+             std::vector<std::pair<std::string, std::string>> streams{{"Workbook", ""}};
+             for (int i = 0; i < 33'000; ++i)
+                 streams.push_back({"s" + std::to_string(i), ""});
+             return writeOle2Streams(streams, Ole2Siblings::Chain).bytes;
          },
          2},
         {"xls whose price text is shared string 4 billion",

@@ -1,6 +1,7 @@
 // The price workbook reader against workbooks from several writers, against damaged
 // and hostile files, and the rule that a failure keeps what was read before it.
 
+#include "ole2_writer.h"
 #include "test_files.h"
 #include "test_names.h"
 #include <price_loader.h>
@@ -356,9 +357,6 @@ struct HostileCase {
 std::vector<HostileCase> hostileCases() {
     const std::string kinds = readFile(kFixtures / "op_kinds.xlsx");
     const std::string ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    std::string encryptedName;
-    for (const char c : std::string("EncryptedPackage"))
-        encryptedName += std::string{c, '\0'};
     const std::string laughs =
         R"(<?xml version="1.0"?><!DOCTYPE lolz [<!ENTITY lol "lol">)"
         R"(<!ENTITY lol2 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">)"
@@ -463,7 +461,11 @@ std::vector<HostileCase> hostileCases() {
          [=] { return ole2 + std::string(2000, '\0') + "Workbook"; },
          "неверная структура составного документа OLE2"},
         {"password-protected xlsx",
-         [=] { return ole2 + std::string(3000, '\0') + encryptedName + std::string(100, '\0'); },
+         [] {
+             return testfiles::writeOle2Streams({{"EncryptionInfo", std::string(200, 'i')},
+                                                 {"EncryptedPackage", std::string(5000, 'p')}})
+                 .bytes;
+         },
          "защищена паролем"},
         {"password-protected ods",
          [] {

@@ -2,15 +2,19 @@
 // and xls reads to the same values; the BIFF records the reader relies on, built here
 // record by record; and damaged or hostile streams, which give a PriceError and no more.
 
+#include "ole2_writer.h"
 #include "test_files.h"
+#include "test_names.h"
 #include <biff_reader.h>
 #include <price_loader.h>
+#include <xls_workbook.h>
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cstring>
+#include <functional>
 #include <set>
 
 namespace {
@@ -500,5 +504,198 @@ TEST(BiffRecords, EveryPrefixOfAStreamIsReadOrRefused) {
     for (std::size_t size = 0; size < bytes.size(); ++size)
         EXPECT_THROW(readStream(bytes.substr(0, size)), PriceError) << size;
 }
+
+// ---- the compound document's directory ----------------------------------------------
+
+// A workbook stream whose M2 holds the number 30, or `m2Text` as a shared string.
+std::string workbookStream(const std::u16string& m2Text = u"") {
+    Stream s;
+    if (m2Text.empty()) {
+        s.sheets = {number(kRow2, kColumnM, 30)};
+    } else {
+        // One shared string in UTF-16 (flags 1), whatever characters it holds.
+        std::string chars;
+        for (const char16_t c : m2Text)
+            chars += le16(c);
+        s.globals = record(0x00FC, le32(1) + le32(1) + le16(static_cast<unsigned>(m2Text.size())) +
+                                       "\x01"s + chars);
+        s.sheets = {labelSst(kRow2, kColumnM, 0)};
+    }
+    return s.build();
+}
+
+// The workbook stream and `n` empty streams beside it.
+std::vector<std::pair<std::string, std::string>> workbookAnd(std::size_t n) {
+    std::vector<std::pair<std::string, std::string>> streams{{"Workbook", workbookStream()}};
+    for (std::size_t i = 0; i < n; ++i)
+        streams.push_back({"s" + std::to_string(i), ""});
+    return streams;
+}
+
+// Three empty streams beside the workbook: five entries, two directory sectors.
+Ole2File damagedOle2(const std::function<void(Ole2File&)>& damage, std::size_t emptyStreams = 3) {
+    Ole2File f = writeOle2Streams(workbookAnd(emptyStreams));
+    damage(f);
+    return f;
+}
+
+struct DirectoryShape {
+    const char* name;
+    std::function<std::string()> bytes;
+    // What follows "Книга цен FILE "; empty when the workbook is read.
+    std::string refusal;
+    std::u16string m2Text = u""; // what M2 reads as when read, or else the number 30
+};
+
+void PrintTo(const DirectoryShape& shape, std::ostream* os) {
+    *os << shape.name;
+}
+
+const std::string kBroken = "повреждена: неверная структура составного документа OLE2.";
+
+std::vector<DirectoryShape> directoryShapes() {
+    constexpr std::size_t kEntry0 = 0, kWorkbook = 1, kFirstEmpty = 2;
+    return {
+        {"33,000 empty streams chained as right siblings",
+         [] { return writeOle2Streams(workbookAnd(33'000), Ole2Siblings::Chain).bytes; },
+         "повреждена: записи оглавления составного документа OLE2 вложены глубже 128 уровней."},
+        {"5,000 streams in a balanced tree",
+         [] { return writeOle2Streams(workbookAnd(5'000)).bytes; },
+         "повреждена: в оглавлении составного документа OLE2 больше 4096 записей."},
+        {"4,000 streams chained as right siblings",
+         [] { return writeOle2Streams(workbookAnd(4'000), Ole2Siblings::Chain).bytes; },
+         "повреждена: записи оглавления составного документа OLE2 вложены глубже 128 уровней."},
+        {"200 storages nested one in another",
+         [] { return writeOle2NestedStorages(200, workbookStream()).bytes; },
+         "повреждена: записи оглавления составного документа OLE2 вложены глубже 128 уровней."},
+        {"two siblings linking each other",
+         [] {
+             return damagedOle2([](Ole2File& f) {
+                        const std::uint32_t right = kFirstEmpty + 1;
+                        f.put32(f.entryOffset(right) + 0x44, kWorkbook);
+                        f.put32(f.entryOffset(kWorkbook) + 0x48, right);
+                    })
+                 .bytes;
+         },
+         "повреждена: записи оглавления составного документа OLE2 ссылаются друг на друга по "
+         "кругу."},
+        {"sectors of 1,024 bytes",
+         [] { return damagedOle2([](Ole2File& f) { f.bytes[0x1E] = 10; }).bytes; }, kBroken},
+        {"directory starting past the end",
+         [] { return damagedOle2([](Ole2File& f) { f.put32(0x30, 100'000); }).bytes; }, kBroken},
+        {"FAT declared longer than the file",
+         [] { return damagedOle2([](Ole2File& f) { f.put32(0x2C, 50'000); }).bytes; }, kBroken},
+        {"a FAT sector listed past the end",
+         [] { return damagedOle2([](Ole2File& f) { f.put32(0x4C, 0x7FFFFFF0); }).bytes; }, kBroken},
+        {"root entry that is a plain stream",
+         [] {
+             return damagedOle2([](Ole2File& f) { f.bytes[f.entryOffset(kEntry0) + 0x42] = 2; })
+                 .bytes;
+         },
+         kBroken},
+        {"workbook stream declared 4 GiB",
+         [] {
+             return damagedOle2(
+                        [](Ole2File& f) { f.put32(f.entryOffset(kWorkbook) + 0x78, 0xFFFFFFFF); })
+                 .bytes;
+         },
+         "повреждена: поток составного документа OLE2 объявлен длиной 4294967295 байт, больше "
+         "самого файла."},
+        {"password-protected OOXML package",
+         [] {
+             return writeOle2Streams({{"EncryptionInfo", std::string(200, 'i')},
+                                      {"EncryptedPackage", std::string(5000, 'p')}})
+                 .bytes;
+         },
+         "защищена паролем. Снимите пароль в программе электронных таблиц и сохраните книгу."},
+        // What a workbook may hold and still be read.
+        {"4,000 streams in a balanced tree",
+         [] { return writeOle2Streams(workbookAnd(4'000)).bytes; }, ""},
+        {"100 storages nested one in another",
+         [] { return writeOle2NestedStorages(100, workbookStream()).bytes; }, ""},
+        {"sectors of 4,096 bytes (version 4)",
+         [] { return writeOle2Streams(workbookAnd(3), Ole2Siblings::Balanced, 12).bytes; }, ""},
+        // A link that leads past the directory is passed over, as libgsf passes it over.
+        {"a link past the directory",
+         [] {
+             return damagedOle2(
+                        [](Ole2File& f) { f.put32(f.entryOffset(kWorkbook) + 0x44, 1'000'000); })
+                 .bytes;
+         },
+         ""},
+        // The loop is cut where it closes, as libgsf cuts it: the one directory sector holds
+        // every entry.
+        {"directory chain looping back to its first sector",
+         [] {
+             return damagedOle2(
+                        [](Ole2File& f) {
+                            f.put32(f.fatEntryOffset(f.firstDirectorySector),
+                                    f.firstDirectorySector);
+                        },
+                        2)
+                 .bytes;
+         },
+         ""},
+        {"a stream named EncryptedPackage inside a storage",
+         [] {
+             std::vector<Ole2Entry> e{{"Root Entry", Ole2Entry::Root, {}},
+                                      {"Workbook", Ole2Entry::Stream, workbookStream()},
+                                      {"MBD0001", Ole2Entry::Storage, {}},
+                                      {"EncryptedPackage", Ole2Entry::Stream, "x"}};
+             e[0].child = 1, e[1].right = 2, e[2].child = 3;
+             return writeOle2(e).bytes;
+         },
+         ""},
+        {"cell text naming EncryptedPackage in UTF-16",
+         [] {
+             return writeOle2Streams({{"Workbook", workbookStream(u"EncryptedPackage – заметка")}})
+                 .bytes;
+         },
+         "", u"EncryptedPackage – заметка"},
+    };
+}
+
+class Ole2Directory : public ::testing::TestWithParam<DirectoryShape> {};
+
+// From memory, from a file, and in the module on its own (which checks the directory
+// again before libgsf parses it): refused with the same one line, or read.
+TEST_P(Ole2Directory, IsRefusedWithItsReportOrRead) {
+    const DirectoryShape& shape = GetParam();
+    const std::string bytes = shape.bytes();
+    TempDir dir;
+    const fs::path file = dir.path() / "Price.xls";
+    writeFile(file, bytes);
+    const std::string fileName = workbookDisplayName(file);
+    const std::vector<std::pair<std::string, std::function<PriceCellValues()>>> routes = {
+        {"memory", [&] { return readPriceCellsFromMemory(bytes, "Price"); }},
+        {"file", [&] { return readPriceCells(file); }},
+        {"module", [&] { return xls::readXls({}, bytes, "Price"); }},
+    };
+    for (const auto& [route, read] : routes) {
+        SCOPED_TRACE(route);
+        const std::string name = route == "file" ? fileName : "Price";
+        if (shape.refusal.empty()) {
+            const PriceCellValues cells = read();
+            if (shape.m2Text.empty())
+                EXPECT_TRUE(same(cells[cellIndex("M2")], {Kind::Number, 30, u""}));
+            else
+                EXPECT_TRUE(same(cells[cellIndex("M2")], {Kind::Text, 0, shape.m2Text}));
+            continue;
+        }
+        // The module alone does not tell a protected package; it finds no workbook in it.
+        if (route == "module" && shape.refusal.starts_with("защищена")) {
+            EXPECT_THROW(read(), PriceError);
+            continue;
+        }
+        try {
+            read();
+            ADD_FAILURE() << "read without a failure";
+        } catch (const PriceError& e) {
+            EXPECT_EQ(std::string(e.what()), "Книга цен " + name + " " + shape.refusal);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, Ole2Directory, ::testing::ValuesIn(directoryShapes()), RowName());
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "xls_container.h"
 
+#include "ole2_directory.h"
+
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -22,8 +24,9 @@ struct Unref {
 };
 template <typename T> using Ref = std::unique_ptr<T, Unref>;
 
-// The workbook stream as the BIFF reader wants it, read through libgsf.
-class GsfStreamBytes : public StreamBytes {
+// A libgsf input as the BIFF reader wants the workbook stream and as the directory check
+// wants the whole document.
+class GsfStreamBytes : public StreamBytes, public Ole2Source {
 public:
     explicit GsfStreamBytes(GsfInput* input) : input_(input) {}
     std::uint64_t size() const override {
@@ -76,6 +79,9 @@ void readXlsWorkbook(const char* path, std::string_view bytes, const std::string
                                          static_cast<gsf_off_t>(bytes.size()), FALSE));
         if (!input) fail(file, "не читается.");
     }
+    // libgsf parses the directory by recursion and with no bound of its own.
+    GsfStreamBytes document(input.get());
+    checkOle2Directory(document, file);
     Ref<GsfInfile> ole(gsf_infile_msole_new(input.get(), &error));
     if (!ole) {
         if (error) g_error_free(error);

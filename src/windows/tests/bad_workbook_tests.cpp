@@ -5,6 +5,7 @@
 #include "window_fixture.h"
 
 #include "convert.h"
+#include "ole2_writer.h"
 #include "price_loader.h"
 #include "test_files.h"
 #include "test_names.h"
@@ -274,10 +275,53 @@ std::vector<BadWorkbook> badWorkbooks() {
          xlsKinds},
         {".xls of Excel 95 with an error value in D11", xlsFixture("gnumeric_kinds_biff7.xls"),
          kErrorToDouble, "D11", xlsKinds},
-        {"password-protected xlsx", bytes(ole2("EncryptedPackage")),
+        {"password-protected xlsx",
+         bytes(testfiles::writeOle2Streams({{"EncryptionInfo", std::string(200, 'i')},
+                                            {"EncryptedPackage", std::string(5000, 'p')}})
+                   .bytes),
          "Книга цен {Price} защищена паролем. Снимите пароль в программе электронных таблиц и "
          "сохраните книгу.",
          "M2"},
+        {".xls whose 33,000 streams are chained as right siblings",
+         [](const fs::path& price, const PriceList&) {
+             std::vector<std::pair<std::string, std::string>> streams{
+                 {"Workbook", testfiles::biff8WorkbookStream(30)}};
+             for (int i = 0; i < 33'000; ++i)
+                 streams.push_back({"s" + std::to_string(i), ""});
+             writeFile(price,
+                       testfiles::writeOle2Streams(streams, testfiles::Ole2Siblings::Chain).bytes);
+         },
+         "Книга цен {Price} повреждена: записи оглавления составного документа OLE2 вложены "
+         "глубже 128 уровней.",
+         "M2"},
+        {".xls whose directory entries link each other in a circle", bytes([] {
+             auto f = testfiles::writeOle2Streams(
+                 {{"Workbook", testfiles::biff8WorkbookStream(30)}, {"Notes", ""}});
+             f.put32(f.entryOffset(1) + 0x44, 2); // Workbook's left: Notes, Notes' right: Workbook
+             f.put32(f.entryOffset(2) + 0x48, 1);
+             return f.bytes;
+         }()),
+         "Книга цен {Price} повреждена: записи оглавления составного документа OLE2 ссылаются "
+         "друг на друга по кругу.",
+         "M2"},
+        {".xls whose workbook stream is declared 4 GiB", bytes([] {
+             auto f =
+                 testfiles::writeOle2Streams({{"Workbook", testfiles::biff8WorkbookStream(30)}});
+             f.put32(f.entryOffset(1) + 0x78, 0xFFFFFFFF);
+             return f.bytes;
+         }()),
+         "Книга цен {Price} повреждена: поток составного документа OLE2 объявлен длиной 4294967295 "
+         "байт, больше самого файла.",
+         "M2"},
+        {".xls with a cell text naming EncryptedPackage",
+         bytes(testfiles::writeOle2Streams(
+                   {{"Workbook", testfiles::biff8WorkbookStream(0, u"EncryptedPackage – заметка")}})
+                   .bytes),
+         "", "",
+         [](PriceList& p) {
+             p = PriceList{};
+             p.SS = u"EncryptedPackage – заметка";
+         }},
         {"truncated", realThen([](std::string b) { return b.substr(0, b.size() / 2); }),
          kArchiveBroken, "M2"},
         {"bad central directory", realThen([](std::string b) {
