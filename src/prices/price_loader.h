@@ -1,8 +1,8 @@
 #pragma once
 // Reading the price workbook: the 42 cells of its active sheet, in a fixed order,
 // into the price list. The workbook is an .xlsx/.xlsm, .ods or .xls file read straight
-// from disk (no spreadsheet program is involved); a cell's value is converted the
-// way the calculator's prices have always been converted (see storePriceCell).
+// from disk (no spreadsheet program is involved); a cell's value is converted by the
+// calculator's own rules for a price cell (see storePriceCell).
 
 #include "price_list.h"
 
