@@ -86,8 +86,8 @@ struct CellValue {
 
 using PriceCellValues = std::array<CellValue, priceCellCount>;
 
-// The workbook file to read for `directory`: "Price", else the first of Price.xlsx,
-// Price.xlsm, Price.ods, Price.xls that exists, else "Price" again (so that the failure names it).
+// The workbook file to read for `directory`: "Price", else the first of its fallback names
+// (workbook_formats.h) that exists, else "Price" again (so that the failure names it).
 std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory);
 
 // The full path a workbook is named by in messages.

@@ -3,6 +3,7 @@
 #include "arguments.h"
 
 #include "kliche_config.h"
+#include "workbook_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,16 @@ TEST_F(ArgumentsTest, HelpAndVersionWinOverTheRest) {
     EXPECT_EQ(parseArguments({"--version"}).command, Command::Version);
     EXPECT_EQ(kliche::app::versionText(), std::string("kliche ") + kliche::version + "\n");
     EXPECT_NE(kliche::app::helpText().find("kliche [ФАЙЛ | ПАПКА]"), std::string::npos);
+}
+
+TEST_F(ArgumentsTest, HelpNamesEveryFormatAndEveryNameTriedInAFolder) {
+    const std::string help = kliche::app::helpText();
+    EXPECT_NE(help.find("(" + kliche::listedExtensions() + ")"), std::string::npos) << help;
+    EXPECT_NE(help.find("(или " + kliche::listedFallbackNames() + ")"), std::string::npos) << help;
+    for (const kliche::WorkbookFormat& format : kliche::kWorkbookFormats)
+        EXPECT_NE(help.find(std::string("Price") + std::string(format.extension)),
+                  std::string::npos)
+            << format.extension;
 }
 
 TEST_F(ArgumentsTest, WrongCommandLinesFailWithAMessage) {

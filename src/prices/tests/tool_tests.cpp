@@ -2,6 +2,7 @@
 
 #include "test_files.h"
 #include <price_loader.h>
+#include <workbook_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,15 @@ TEST(PricesTool, ReportsAnUnusableFileAndArguments) {
         << r.output;
 
     EXPECT_EQ(runTool("--bogus").status, 64);
+}
+
+TEST(PricesTool, HelpNamesEveryNameTriedInAFolder) {
+    const ToolRun help = runTool("--help");
+    EXPECT_EQ(help.status, 0) << help.output;
+    EXPECT_NE(help.output.find("(или " + kliche::listedFallbackNames() + ");"), std::string::npos)
+        << help.output;
+    for (const std::string& name : kliche::priceFallbackNames())
+        EXPECT_NE(help.output.find(name), std::string::npos) << name;
 }
 
 // The message of a run: the rest of the line that says where the reading stopped.

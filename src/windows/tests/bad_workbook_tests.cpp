@@ -194,7 +194,7 @@ void PrintTo(const BadWorkbook& row, std::ostream* os) {
 const std::string kNotFound = "Книга цен {Price} не найдена (нет и файлов Price.xlsx, Price.xlsm, "
                               "Price.ods, Price.xls в той же папке).";
 const std::string kNotAWorkbook =
-    "Книга цен {Price} не является книгой Excel (.xlsx, .xlsm) или OpenDocument (.ods).";
+    "Книга цен {Price} не является книгой Excel (.xlsx, .xlsm, .xls) или OpenDocument (.ods).";
 const std::string kArchiveBroken = "Книга цен {Price} повреждена: архив не читается (оглавление "
                                    "архива испорчено или файл обрезан).";
 const std::string kTextToDouble = "Could not convert variant of type (OleStr) into type (Double)";
