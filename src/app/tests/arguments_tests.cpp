@@ -3,6 +3,7 @@
 #include "arguments.h"
 
 #include "kliche_config.h"
+#include "test_files.h"
 #include "workbook_formats.h"
 
 #include <gtest/gtest.h>
@@ -23,18 +24,15 @@ using Command = Arguments::Command;
 class ArgumentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kliche-args-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_ / "shop");
         std::ofstream(dir_ / "prices 2026.xlsx") << "x";
         std::ofstream(dir_ / "-dash.xlsx") << "x";
         ::mkfifo((dir_ / "pipe").c_str(), 0600);
     }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
 
-    fs::path dir_;
+    kliche::testfiles::TempDir tempDir_{"kliche-args"};
+    const fs::path& dir_ = tempDir_.path();
 };
 
 TEST_F(ArgumentsTest, NoArgumentReadsTheCurrentFolder) {

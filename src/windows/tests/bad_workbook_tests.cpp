@@ -10,7 +10,6 @@
 #include "test_names.h"
 
 #include <xlsxwriter.h>
-#include <zip.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -414,17 +413,15 @@ std::vector<BadWorkbook> badWorkbooks() {
 // Each case makes its workbook first and then starts the window on it.
 class BadWorkbookTest : public WindowTest, public ::testing::WithParamInterface<BadWorkbook> {
 protected:
-    fs::path dir;
+    testfiles::TempDir tempDir{"kliche-bad-workbook"};
+    const fs::path& dir = tempDir.path();
 
-    void SetUp() override {
-        char pattern[] = "/tmp/kliche-bad-workbook-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
+    // Not started here: each case starts the window once it has made its workbook.
+    void SetUp() override {}
+    // A case may leave Price unreadable or unsearchable; the folder goes with it.
     void TearDown() override {
         std::error_code ec;
         fs::permissions(dir / "Price", fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
     }
 };
 
