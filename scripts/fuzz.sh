@@ -7,7 +7,7 @@
 # long campaign at low priority on a busy machine more, or starved runs are taken for hangs.
 # CI runs one minute of it (scripts/test.sh). For a long hunt, fuzz for hours, e.g.
 #   scripts/fuzz.sh 14400        # four hours; finds land in build/fuzz/price_fuzz_corpus
-# and crashes as build/fuzz/crash-* (replay one with build/src/prices/fuzz/price_fuzz FILE).
+# and crashes as build/fuzz/crash-* (replay one with build/fuzz/src/prices/fuzz/price_fuzz FILE).
 set -euo pipefail
 
 seconds="${1:-30}"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Kliche and runs every test twice: in the
+# Installs what is missing, checks the formatting and the layers (scripts/check-format.sh,
+# scripts/check-layers.py), builds Kliche and runs every test twice: in the
 # optimised build and in the address/undefined-behaviour sanitizer build; then
 # checks start-up and shutdown under valgrind, builds and checks the Debian
 # package (scripts/package.sh, scripts/check-package.sh) and fuzzes the price
@@ -11,6 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/check-format.sh
+scripts/check-layers.py
 export QT_QPA_PLATFORM=offscreen
 random_test='RandomUser.long_random_sessions_keep_the_window_rules'
 for preset in ${KLICHE_TEST_PRESETS:-release asan}; do
