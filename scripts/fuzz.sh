@@ -11,7 +11,7 @@
 # more, e.g. 8388608.
 # CI runs one minute of it (scripts/test.sh). For a long hunt, fuzz for hours, e.g.
 #   scripts/fuzz.sh 14400 25 8388608   # four hours; finds land in build/fuzz/price_fuzz_corpus
-# and crashes as build/fuzz/crash-* (replay one with build/src/prices/fuzz/price_fuzz FILE).
+# and crashes as build/fuzz/crash-* (replay one with build/fuzz/src/prices/fuzz/price_fuzz FILE).
 set -euo pipefail
 
 seconds="${1:-30}"

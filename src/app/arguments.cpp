@@ -2,6 +2,7 @@
 
 #include "kliche_config.h"
 #include "price_loader.h"
+#include "workbook_formats.h"
 
 #include <array>
 #include <string_view>
@@ -112,10 +113,17 @@ std::string helpText() {
     return "Использование: kliche [ФАЙЛ | ПАПКА]\n"
            "Расчет стоимости клише по книге цен.\n"
            "\n"
-           "  ФАЙЛ   книга цен (.xlsx, .xlsm, .ods) с любым именем\n"
-           "  ПАПКА  книга Price в этой папке (или Price.xlsx, Price.xlsm, Price.ods)\n"
-           "Без аргумента читается книга Price из текущей папки (или Price.xlsx,\n"
-           "Price.xlsm, Price.ods).\n"
+           "  ФАЙЛ   книга цен (" +
+           listedExtensions() +
+           ") с любым именем\n"
+           "  ПАПКА  книга Price в этой папке\n"
+           "         (или " +
+           listedFallbackNames() +
+           ")\n"
+           "Без аргумента читается книга Price из текущей папки\n"
+           "(или " +
+           listedFallbackNames() +
+           ").\n"
            "\n"
            "  -h, --help  эта справка\n"
            "  --version   версия программы\n"

@@ -4,10 +4,10 @@
 //   kliche [FILE | FOLDER]
 //
 // A workbook file is read as the price workbook whatever its name; a folder stands
-// for the Price workbook in it (Price, else Price.xlsx, Price.xlsm, Price.ods);
-// with no argument the Price workbook of the current folder is read, as it always
-// was. --help and --version print and end the run. Qt's own options (-platform,
-// -style, ...) pass through to Qt. A second path, an unknown option or a path that
+// for the Price workbook in it (Price, else its fallback names, workbook_formats.h);
+// with no argument the Price workbook of the current folder is read. --help and
+// --version print and end the run. Qt's own options (-platform, -style, ...) pass
+// through to Qt. A second path, an unknown option or a path that
 // does not exist ends the run with a message before any window is created; a path
 // that exists but cannot be read is left to the workbook's own failure report.
 

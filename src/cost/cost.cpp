@@ -29,9 +29,9 @@ int bandOf(long double A) {
     return band;
 }
 
-// A started sheet is charged as a whole one. The count is 64 bits wide rather than the
-// old 16, and the conversion is clamped so that an absurd, negative or non-finite area
-// cannot overflow it: real plates are far below either end.
+// A started sheet is charged as a whole one. The count is 64 bits wide, so that no plate
+// a shop could order wraps it, and the conversion is clamped so that an absurd, negative
+// or non-finite area cannot overflow it: real plates are far below either end.
 std::uint64_t sheetsFor(long double FVivod) {
     long double whole = std::trunc(FVivod);
     if (FVivod > whole) whole += 1;

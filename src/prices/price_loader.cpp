@@ -1,6 +1,7 @@
 #include "price_loader.h"
 
 #include "workbook_errors.h"
+#include "workbook_formats.h"
 
 #include <convert.h>
 
@@ -111,14 +112,16 @@ const std::array<PriceCell, priceCellCount>& priceCells() {
 }
 
 std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory) {
-    for (const char* name : {"Price", "Price.xlsx", "Price.xlsm", "Price.ods", "Price.xls"}) {
+    const auto usable = [](const std::filesystem::path& candidate) {
         std::error_code ec;
-        const auto candidate = directory / name;
         const auto status = std::filesystem::status(candidate, ec);
-        if (!ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status))
-            return candidate;
-    }
-    return directory / "Price";
+        return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+    };
+    const std::filesystem::path price = directory / kPriceWorkbookName;
+    if (usable(price)) return price;
+    for (const std::string& name : priceFallbackNames())
+        if (usable(directory / name)) return directory / name;
+    return price;
 }
 
 void storePriceCell(std::size_t index, const CellValue& value, PriceList& prices,
@@ -208,9 +211,9 @@ PriceLoad loadPriceWorkbook(const std::filesystem::path& source, PriceList& pric
     PriceCellValues cells;
     try {
         if (directory && !std::filesystem::exists(std::filesystem::symlink_status(load.file, ec)))
-            workbook::fail(workbookDisplayName(load.file),
-                           "не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods, Price.xls "
-                           "в той же папке).");
+            workbook::fail(workbookDisplayName(load.file), "не найдена (нет и файлов " +
+                                                               listedFallbackNames() +
+                                                               " в той же папке).");
         cells = readPriceCells(load.file);
     } catch (const PriceError& e) {
         load.error = e.what();

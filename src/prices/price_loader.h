@@ -1,8 +1,8 @@
 #pragma once
 // Reading the price workbook: the 42 cells of its active sheet, in a fixed order,
 // into the price list. The workbook is an .xlsx/.xlsm, .ods or .xls file read straight
-// from disk (no spreadsheet program is involved); a cell's value is converted the
-// way the calculator's prices have always been converted (see storePriceCell).
+// from disk (no spreadsheet program is involved); a cell's value is converted by the
+// calculator's own rules for a price cell (see storePriceCell).
 
 #include "price_list.h"
 
@@ -86,8 +86,8 @@ struct CellValue {
 
 using PriceCellValues = std::array<CellValue, priceCellCount>;
 
-// The workbook file to read for `directory`: "Price", else the first of Price.xlsx,
-// Price.xlsm, Price.ods, Price.xls that exists, else "Price" again (so that the failure names it).
+// The workbook file to read for `directory`: "Price", else the first of its fallback names
+// (workbook_formats.h) that exists, else "Price" again (so that the failure names it).
 std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory);
 
 // The full path a workbook is named by in messages.

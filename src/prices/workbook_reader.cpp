@@ -5,6 +5,7 @@
 
 #include "format_readers.h"
 #include "workbook_errors.h"
+#include "workbook_formats.h"
 #include "xls/ole2_directory.h"
 #include "xls/xls_workbook.h"
 
@@ -62,7 +63,7 @@ PriceCellValues readArchive(workbook::ZipArchive archive) {
     if (archive.find("[Content_Types].xml") && archive.find("xl/_rels/workbook.xml.rels"))
         workbook::damaged(name, "нет части xl/workbook.xml");
     if (archive.entryCount() == 0) workbook::damaged(name, "архив пуст");
-    workbook::fail(name, "не является книгой Excel (.xlsx, .xlsm) или OpenDocument (.ods).");
+    workbook::fail(name, notAWorkbookText());
 }
 
 void failIfEmpty(std::uint64_t size, const std::string& name) {

@@ -1,6 +1,7 @@
 #include "zip_archive.h"
 
 #include "workbook_errors.h"
+#include "workbook_formats.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,7 +48,7 @@ bool looksLikeZip(std::string_view head, std::string_view tail) {
 }
 
 [[noreturn]] void failOpen(const std::string& name, bool meantAsZip) {
-    if (!meantAsZip) fail(name, "не является книгой Excel (.xlsx, .xlsm) или OpenDocument (.ods).");
+    if (!meantAsZip) fail(name, notAWorkbookText());
     damaged(name, "архив не читается (оглавление архива испорчено или файл обрезан)");
 }
 

@@ -3,6 +3,8 @@
 #include "arguments.h"
 
 #include "kliche_config.h"
+#include "test_files.h"
+#include "workbook_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +24,15 @@ using Command = Arguments::Command;
 class ArgumentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kliche-args-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_ / "shop");
         std::ofstream(dir_ / "prices 2026.xlsx") << "x";
         std::ofstream(dir_ / "-dash.xlsx") << "x";
         ::mkfifo((dir_ / "pipe").c_str(), 0600);
     }
-    void TearDown() override { fs::remove_all(dir_); }
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
 
-    fs::path dir_;
+    kliche::testfiles::TempDir tempDir_{"kliche-args"};
+    const fs::path& dir_ = tempDir_.path();
 };
 
 TEST_F(ArgumentsTest, NoArgumentReadsTheCurrentFolder) {
@@ -75,6 +74,16 @@ TEST_F(ArgumentsTest, HelpAndVersionWinOverTheRest) {
     EXPECT_EQ(parseArguments({"--version"}).command, Command::Version);
     EXPECT_EQ(kliche::app::versionText(), std::string("kliche ") + kliche::version + "\n");
     EXPECT_NE(kliche::app::helpText().find("kliche [ФАЙЛ | ПАПКА]"), std::string::npos);
+}
+
+TEST_F(ArgumentsTest, HelpNamesEveryFormatAndEveryNameTriedInAFolder) {
+    const std::string help = kliche::app::helpText();
+    EXPECT_NE(help.find("(" + kliche::listedExtensions() + ")"), std::string::npos) << help;
+    EXPECT_NE(help.find("(или " + kliche::listedFallbackNames() + ")"), std::string::npos) << help;
+    for (const kliche::WorkbookFormat& format : kliche::kWorkbookFormats)
+        EXPECT_NE(help.find(std::string("Price") + std::string(format.extension)),
+                  std::string::npos)
+            << format.extension;
 }
 
 TEST_F(ArgumentsTest, WrongCommandLinesFailWithAMessage) {

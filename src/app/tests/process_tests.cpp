@@ -3,20 +3,17 @@
 // preloaded into the process (window_probe.cpp) prints what the first window shows
 // and ends the run, so these run on the offscreen platform without a display.
 
+#include "child_process.h"
 #include "kliche_config.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <tuple>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -24,55 +21,37 @@ namespace fs = std::filesystem;
 
 const std::string kSampleLabel5 = "label Label5: Максимальный размер для гравировки - 30x40 см";
 
-struct ProgramRun {
-    int status = -1;
-    std::string out; // the probe's report
-    std::string err;
-};
+// `out` is the probe's report.
+using ProgramRun = kliche::testprocess::ChildRun;
+using Arguments = std::vector<std::string>;
 
-std::string shellQuoted(const std::string& s) {
-    return "'" + s + "'";
+std::string joined(const Arguments& arguments) {
+    std::string line;
+    for (const std::string& a : arguments)
+        line += (line.empty() ? "" : " ") + a;
+    return line;
 }
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kliche-run-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_ / "empty");
-        dir_ = fs::canonical(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
+    void SetUp() override { fs::create_directories(dir_ / "empty"); }
 
     // Starts kliche in `cwd`; with `display` false there is no display of any kind, so
     // the run must end before Qt starts.
-    ProgramRun run(const fs::path& cwd, const std::string& arguments, bool display = true) const {
-        const fs::path err = dir_ / "stderr.txt";
+    ProgramRun run(const fs::path& cwd, const Arguments& arguments, bool display = true) const {
         std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
         // The probe comes before the sanitizer run-time in a sanitizer build.
         asan += ":verify_asan_link_order=0";
-        const std::string environment =
-            display ? "QT_QPA_PLATFORM=offscreen LD_PRELOAD=" + shellQuoted(KLICHE_WINDOW_PROBE)
-                    : "";
-        const std::string command = "cd " + shellQuoted(cwd.string()) +
-                                    " && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                                    "LC_ALL=C.UTF-8 ASAN_OPTIONS=" + shellQuoted(asan) + " " +
-                                    environment + " timeout -k 5 60 " +
-                                    shellQuoted(KLICHE_PROGRAM) + " " + arguments + " 2>" +
-                                    shellQuoted(err.string());
-        ProgramRun r;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return r;
-        std::array<char, 4096> buf;
-        while (const std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
-            r.out.append(buf.data(), n);
-        const int raw = pclose(pipe);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        std::ostringstream e;
-        e << std::ifstream(err).rdbuf();
-        r.err = e.str();
-        return r;
+        kliche::testprocess::ChildSpec spec;
+        spec.program = KLICHE_PROGRAM;
+        spec.arguments = arguments;
+        spec.directory = cwd;
+        spec.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+        spec.environment = {"LC_ALL=C.UTF-8", "ASAN_OPTIONS=" + asan};
+        if (display)
+            spec.environment.insert(spec.environment.end(), {"QT_QPA_PLATFORM=offscreen",
+                                                             "LD_PRELOAD=" KLICHE_WINDOW_PROBE});
+        return kliche::testprocess::runChild(spec);
     }
 
     void copySample(const fs::path& to) const {
@@ -80,7 +59,8 @@ protected:
         fs::copy_file(KLICHE_SAMPLE_PRICE, to);
     }
 
-    fs::path dir_;
+    kliche::testfiles::TempDir tempDir_{"kliche-run"};
+    fs::path dir_ = fs::canonical(tempDir_.path());
 };
 
 bool has(const std::string& text, const std::string& part) {
@@ -94,16 +74,16 @@ TEST_F(ProgramTest, ReadsTheWorkbookFileFolderOrCurrentFolder) {
     struct Case {
         const char* what;
         fs::path cwd;
-        std::string arguments;
+        Arguments arguments;
     };
     for (const Case& c : {
-             Case{"a file", dir_ / "empty",
-                  shellQuoted((dir_ / "orders" / "prices 2026.xlsx").string())},
-             Case{"a relative file", dir_ / "orders", shellQuoted("prices 2026.xlsx")},
-             Case{"a folder", dir_ / "empty", shellQuoted((dir_ / "shop").string())},
-             Case{"no argument", dir_ / "here", ""},
-             Case{"a Qt option and a file", dir_ / "empty",
-                  "-style Fusion " + shellQuoted((dir_ / "orders" / "prices 2026.xlsx").string())},
+             Case{"a file", dir_ / "empty", {dir_ / "orders" / "prices 2026.xlsx"}},
+             Case{"a relative file", dir_ / "orders", {"prices 2026.xlsx"}},
+             Case{"a folder", dir_ / "empty", {dir_ / "shop"}},
+             Case{"no argument", dir_ / "here", {}},
+             Case{"a Qt option and a file",
+                  dir_ / "empty",
+                  {"-style", "Fusion", dir_ / "orders" / "prices 2026.xlsx"}},
          }) {
         const ProgramRun r = run(c.cwd, c.arguments);
         EXPECT_EQ(r.status, 0) << c.what << "\n" << r.out << r.err;
@@ -118,8 +98,8 @@ TEST_F(ProgramTest, ReadsTheWorkbookFileFolderOrCurrentFolder) {
 TEST_F(ProgramTest, WithoutAWorkbookTheReportSaysWhereItLooked) {
     fs::create_directories(dir_ / "shop");
     for (const auto& [cwd, arguments, looked] : {
-             std::tuple{dir_ / "empty", std::string(), dir_ / "empty"},
-             std::tuple{dir_ / "empty", shellQuoted((dir_ / "shop").string()), dir_ / "shop"},
+             std::tuple{dir_ / "empty", Arguments{}, dir_ / "empty"},
+             std::tuple{dir_ / "empty", Arguments{dir_ / "shop"}, dir_ / "shop"},
          }) {
         const ProgramRun r = run(cwd, arguments);
         EXPECT_EQ(r.status, 3) << r.out << r.err; // the probe ends the run at the report
@@ -135,30 +115,31 @@ TEST_F(ProgramTest, WrongCommandLinesEndBeforeAnyWindow) {
     copySample(dir_ / "orders" / "a.xlsx");
     copySample(dir_ / "orders" / "b.xlsx");
     struct Case {
-        std::string arguments;
+        Arguments arguments;
         int status;
         std::string message;
     };
     for (const Case& c : {
-             Case{"a.xlsx b.xlsx", 64,
+             Case{{"a.xlsx", "b.xlsx"},
+                  64,
                   "kliche: укажите одну книгу цен или одну папку, а не две: a.xlsx и b.xlsx\n"},
-             Case{"--print a.xlsx", 64, "kliche: неизвестный параметр --print\n"},
-             Case{"c.xlsx", 66, "kliche: нет такого файла или папки: c.xlsx\n"},
+             Case{{"--print", "a.xlsx"}, 64, "kliche: неизвестный параметр --print\n"},
+             Case{{"c.xlsx"}, 66, "kliche: нет такого файла или папки: c.xlsx\n"},
          }) {
         for (const bool display : {true, false}) {
             const ProgramRun r = run(dir_ / "orders", c.arguments, display);
-            EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.err;
+            EXPECT_EQ(r.status, c.status) << joined(c.arguments) << "\n" << r.err;
             EXPECT_TRUE(r.err.starts_with(c.message)) << r.err;
-            EXPECT_EQ(r.out, "") << c.arguments; // no window was shown
+            EXPECT_EQ(r.out, "") << joined(c.arguments); // no window was shown
         }
     }
 }
 
 TEST_F(ProgramTest, HelpAndVersionNeedNoDisplay) {
-    const ProgramRun help = run(dir_ / "empty", "--help", false);
+    const ProgramRun help = run(dir_ / "empty", {"--help"}, false);
     EXPECT_EQ(help.status, 0) << help.err;
     EXPECT_TRUE(help.out.starts_with("Использование: kliche [ФАЙЛ | ПАПКА]\n")) << help.out;
-    const ProgramRun version = run(dir_ / "empty", "--version", false);
+    const ProgramRun version = run(dir_ / "empty", {"--version"}, false);
     EXPECT_EQ(version.status, 0) << version.err;
     EXPECT_EQ(version.out, std::string("kliche ") + kliche::version + "\n");
 }

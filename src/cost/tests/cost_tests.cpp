@@ -320,7 +320,7 @@ TEST(CostFormula, SheetCountIsUnlimitedButClampedForAbsurdAreas) {
     };
     constexpr auto inf = std::numeric_limits<long double>::infinity();
     const Row rows[] = {
-        {623.7L * 70000, 70000}, // past the old 16-bit count
+        {623.7L * 70000, 70000}, // more sheets than 16 bits can count
         {1e30L, UINT64_MAX},     {inf, UINT64_MAX},
         {-623.7L * 3, 0},        {std::numeric_limits<long double>::quiet_NaN(), 0},
     };

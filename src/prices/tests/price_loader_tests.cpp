@@ -365,7 +365,7 @@ std::vector<HostileCase> hostileCases() {
     return {
         {"empty file", [] { return std::string(); }, "пуста (0 байт)"},
         {"text file", [] { return std::string("Цены: гравировка 45 руб/см2\n"); },
-         "не является книгой Excel (.xlsx, .xlsm) или OpenDocument (.ods)"},
+         "не является книгой Excel (.xlsx, .xlsm, .xls) или OpenDocument (.ods)"},
         {"truncated zip", [=] { return kinds.substr(0, kinds.size() / 2); }, "повреждена"},
         {"corrupt central directory",
          [=] {

@@ -1,16 +1,15 @@
 // kliche-prices as a script sees it: exit status and output.
 
+#include "child_process.h"
 #include "test_files.h"
 #include <price_loader.h>
+#include <workbook_formats.h>
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <utility>
 #include <vector>
 
@@ -20,41 +19,32 @@ namespace fs = std::filesystem;
 
 struct ToolRun {
     int status = -1;
-    std::string output;
+    std::string output; // output and error output as a terminal shows them
 };
 
 // The locale is fixed: the decimal separator comes from it. Locales other than C.UTF-8
 // come from the ones compiled for the tests.
-ToolRun runTool(const std::string& arguments, const std::string& locale = "C.UTF-8") {
-    const std::string locpath =
-        locale == "C.UTF-8" ? "" : "LOCPATH='" + std::string(KLICHE_TEST_LOCPATH) + "' ";
-    const std::string command = locpath + "LC_ALL=" + locale + " LANG=" + locale + " '" +
-                                std::string(KLICHE_PRICES_TOOL) + "' " + arguments + " 2>&1";
-    ToolRun r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf;
-    while (const std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
-        r.output.append(buf.data(), n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return r;
-}
-
-std::string quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
+ToolRun runTool(const std::vector<std::string>& arguments, const std::string& locale = "C.UTF-8") {
+    kliche::testprocess::ChildSpec spec;
+    spec.program = KLICHE_PRICES_TOOL;
+    spec.arguments = arguments;
+    spec.environment = {"LC_ALL=" + locale, "LANG=" + locale};
+    if (locale != "C.UTF-8") spec.environment.push_back("LOCPATH=" KLICHE_TEST_LOCPATH);
+    spec.errorsIntoOut = true;
+    const kliche::testprocess::ChildRun run = kliche::testprocess::runChild(spec);
+    return {run.status, run.out};
 }
 
 TEST(PricesTool, PrintsEveryCellOfTheSampleAndSucceeds) {
     const fs::path sample = KLICHE_SAMPLE_PRICE;
-    const ToolRun text = runTool(quoted(sample));
+    const ToolRun text = runTool({sample});
     EXPECT_EQ(text.status, 0) << text.output;
     EXPECT_NE(text.output.find(" 1  M2   SS              \"30\"\n"), std::string::npos)
         << text.output;
     EXPECT_NE(text.output.find("42  A19  TP              0.5\n"), std::string::npos) << text.output;
 
     // A directory stands for the Price workbook in it.
-    const ToolRun json = runTool("--json " + quoted(sample.parent_path()));
+    const ToolRun json = runTool({"--json", sample.parent_path()});
     EXPECT_EQ(json.status, 0) << json.output;
     EXPECT_NE(json.output.find("\"complete\": true"), std::string::npos);
     EXPECT_NE(
@@ -67,8 +57,8 @@ TEST(PricesTool, PrintsEveryCellOfTheSampleAndSucceeds) {
 
 TEST(PricesTool, NamesTheCellWhereReadingStopped) {
     // A Russian locale reads the text " 12,5 " in C3 as a number, so the reading gets to J5.
-    const ToolRun r = runTool(
-        "--json " + quoted(fs::path(KLICHE_PRICE_FIXTURES) / "op_bad_j5.xlsx"), "ru_RU.UTF-8");
+    const ToolRun r =
+        runTool({"--json", fs::path(KLICHE_PRICE_FIXTURES) / "op_bad_j5.xlsx"}, "ru_RU.UTF-8");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(
         r.output.find(
@@ -86,18 +76,26 @@ TEST(PricesTool, NamesTheCellWhereReadingStopped) {
 }
 
 TEST(PricesTool, ReportsAnUnusableFileAndArguments) {
-    const fs::path empty =
-        fs::temp_directory_path() / ("kliche-prices-empty-" + std::to_string(::getpid()));
+    const kliche::testfiles::TempDir dir("kliche-prices-empty");
+    const fs::path empty = dir.path() / "empty";
     std::ofstream(empty).close();
-    const ToolRun r = runTool(quoted(empty));
-    fs::remove(empty);
+    const ToolRun r = runTool({empty});
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(
         r.output.find("Книгу цен прочитать не удалось: Книга цен " + empty.string() + " пуста"),
         std::string::npos)
         << r.output;
 
-    EXPECT_EQ(runTool("--bogus").status, 64);
+    EXPECT_EQ(runTool({"--bogus"}).status, 64);
+}
+
+TEST(PricesTool, HelpNamesEveryNameTriedInAFolder) {
+    const ToolRun help = runTool({"--help"});
+    EXPECT_EQ(help.status, 0) << help.output;
+    EXPECT_NE(help.output.find("(или " + kliche::listedFallbackNames() + ");"), std::string::npos)
+        << help.output;
+    for (const std::string& name : kliche::priceFallbackNames())
+        EXPECT_NE(help.output.find(name), std::string::npos) << name;
 }
 
 // The message of a run: the rest of the line that says where the reading stopped.
@@ -139,7 +137,7 @@ TEST(PricesTool, GivesTheWindowsMessageForTheSameFolder) {
             window = e.what();
         }
         ASSERT_FALSE(window.empty());
-        const ToolRun tool = runTool(quoted(dir.path()));
+        const ToolRun tool = runTool({dir.path()});
         EXPECT_NE(tool.status, 0);
         EXPECT_EQ(toolMessage(tool.output), window);
     }
@@ -165,8 +163,8 @@ TEST(PricesTool, AnXlsPrintsWhatItsXlsxTwinPrints) {
     };
     for (const auto& [xlsx, twin] : twins) {
         SCOPED_TRACE(twin.filename().string());
-        const ToolRun a = runTool("--json " + quoted(xlsx), "ru_RU.UTF-8");
-        const ToolRun b = runTool("--json " + quoted(twin), "ru_RU.UTF-8");
+        const ToolRun a = runTool({"--json", xlsx}, "ru_RU.UTF-8");
+        const ToolRun b = runTool({"--json", twin}, "ru_RU.UTF-8");
         EXPECT_EQ(b.status, a.status);
         EXPECT_NE(b.output.find("\"cells\": ["), std::string::npos) << b.output;
         EXPECT_EQ(withoutFile(b.output), withoutFile(a.output));

@@ -14,6 +14,7 @@
 #include <kliche_config.h>
 #include <price_loader.h>
 #include <user_locale.h>
+#include <workbook_formats.h>
 
 #include <cstdio>
 #include <iostream>
@@ -45,8 +46,10 @@ int main(int argc, char** argv) {
             std::cout
                 << "Использование: kliche-prices [--json] [ФАЙЛ]\n"
                    "Показывает ячейки книги цен в порядке чтения и где чтение остановилось.\n"
-                   "ФАЙЛ по умолчанию — книга Price в текущей папке (или Price.xlsx, Price.xlsm, "
-                   "Price.ods);\n"
+                   "ФАЙЛ по умолчанию — книга Price в текущей папке\n"
+                   "(или "
+                << listedFallbackNames()
+                << ");\n"
                    "папка означает книгу Price в ней. Код выхода: 0 — прочитано всё, 1 — чтение\n"
                    "остановилось на ячейке, 2 — книгу не удалось прочитать.\n"
                    "--version печатает версию программы.\n";

@@ -6,6 +6,7 @@
 
 #include "price_cells_writer.h"
 
+#include "child_process.h"
 #include "convert.h"
 #include "price_loader.h"
 #include "quote.h"
@@ -15,49 +16,27 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <map>
 #include <random>
-#include <sys/wait.h>
 
 namespace kliche {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string shellQuoted(const std::string& s) {
-    std::string q = "'";
-    for (const char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+using ToolRun = testprocess::ChildRun;
 
 // Runs kliche-quote in `dir` with a fixed locale ("C.UTF-8": the point is the
 // separator; "ru_RU.UTF-8" from the locales compiled for the tests: the comma).
 ToolRun runQuote(const std::vector<std::string>& args, const fs::path& dir,
                  const std::string& locale = "C.UTF-8") {
-    const fs::path errFile = dir / "stderr.txt";
-    std::string command = "cd " + shellQuoted(dir.string()) + " && ";
-    if (locale != "C.UTF-8") command += "LOCPATH=" + shellQuoted(KLICHE_TEST_LOCPATH) + " ";
-    command += "LC_ALL=" + locale + " LANG=" + locale + " " + shellQuoted(KLICHE_QUOTE_TOOL);
-    for (const std::string& a : args)
-        command += " " + shellQuoted(a);
-    command += " 2>" + shellQuoted(errFile.string());
-    ToolRun r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    std::array<char, 4096> buf;
-    while (const std::size_t n = std::fread(buf.data(), 1, buf.size(), pipe))
-        r.out.append(buf.data(), n);
-    const int raw = pclose(pipe);
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.err = testfiles::readFile(errFile);
-    return r;
+    testprocess::ChildSpec spec;
+    spec.program = KLICHE_QUOTE_TOOL;
+    spec.arguments = args;
+    spec.directory = dir;
+    spec.environment = {"LC_ALL=" + locale, "LANG=" + locale};
+    if (locale != "C.UTF-8") spec.environment.push_back("LOCPATH=" KLICHE_TEST_LOCPATH);
+    return testprocess::runChild(spec);
 }
 
 // The largest sizes are written as numbers; the reader turns them into the size texts.

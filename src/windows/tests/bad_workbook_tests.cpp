@@ -11,7 +11,6 @@
 #include "test_names.h"
 
 #include <xlsxwriter.h>
-#include <zip.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -195,7 +194,7 @@ void PrintTo(const BadWorkbook& row, std::ostream* os) {
 const std::string kNotFound = "Книга цен {Price} не найдена (нет и файлов Price.xlsx, Price.xlsm, "
                               "Price.ods, Price.xls в той же папке).";
 const std::string kNotAWorkbook =
-    "Книга цен {Price} не является книгой Excel (.xlsx, .xlsm) или OpenDocument (.ods).";
+    "Книга цен {Price} не является книгой Excel (.xlsx, .xlsm, .xls) или OpenDocument (.ods).";
 const std::string kArchiveBroken = "Книга цен {Price} повреждена: архив не читается (оглавление "
                                    "архива испорчено или файл обрезан).";
 const std::string kTextToDouble = "Could not convert variant of type (OleStr) into type (Double)";
@@ -458,17 +457,15 @@ std::vector<BadWorkbook> badWorkbooks() {
 // Each case makes its workbook first and then starts the window on it.
 class BadWorkbookTest : public WindowTest, public ::testing::WithParamInterface<BadWorkbook> {
 protected:
-    fs::path dir;
+    testfiles::TempDir tempDir{"kliche-bad-workbook"};
+    const fs::path& dir = tempDir.path();
 
-    void SetUp() override {
-        char pattern[] = "/tmp/kliche-bad-workbook-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
+    // Not started here: each case starts the window once it has made its workbook.
+    void SetUp() override {}
+    // A case may leave Price unreadable or unsearchable; the folder goes with it.
     void TearDown() override {
         std::error_code ec;
         fs::permissions(dir / "Price", fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
     }
 };
 

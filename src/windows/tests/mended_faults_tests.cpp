@@ -1,5 +1,5 @@
 // Places where the calculator deliberately does better than the letter of its
-// rules, each pinned by the input that used to go wrong.
+// rules, each pinned by an input that the letter of the rules gets wrong.
 
 #include "window_fixture.h"
 

@@ -7,11 +7,11 @@
 
 #include "convert.h"
 #include "price_loader.h"
+#include "test_files.h"
 
 #include <xlsxwriter.h>
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace kliche {
 namespace {
@@ -35,12 +35,10 @@ void writeWorkbook(const std::filesystem::path& file, const PriceList& p) {
 
 class OrderFromWorkbookTest : public WindowTest {
 protected:
-    std::filesystem::path dir;
+    testfiles::TempDir tempDir{"kliche-order"};
+    const std::filesystem::path& dir = tempDir.path();
 
     void SetUp() override {
-        char pattern[] = "/tmp/kliche-order-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         writePrice(dir / "Price");
         // The window under test reads this file, not the prices in code.
         start([this](PriceList& out, const std::function<void()>& sizeTextsRead) {
@@ -48,7 +46,6 @@ protected:
         });
         host.modalsOpened.clear();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     // The shop's workbook with the test prices.
     virtual void writePrice(const std::filesystem::path& price) {
