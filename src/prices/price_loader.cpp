@@ -115,7 +115,10 @@ std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory) 
         std::error_code ec;
         const auto candidate = directory / name;
         const auto status = std::filesystem::status(candidate, ec);
-        if (!ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status))
+        // A name whose status cannot be read (no rights, a loop of links, too long) is
+        // there but unusable: it is the one reported, not passed over.
+        if (!std::filesystem::status_known(status) ||
+            (std::filesystem::exists(status) && !std::filesystem::is_directory(status)))
             return candidate;
     }
     return directory / "Price";
@@ -207,7 +210,10 @@ PriceLoad loadPriceWorkbook(const std::filesystem::path& source, PriceList& pric
     load.file = directory ? priceWorkbookPath(source) : source;
     PriceCellValues cells;
     try {
-        if (directory && !std::filesystem::exists(std::filesystem::symlink_status(load.file, ec)))
+        // Only a name that is really absent is "not found"; any other failure to look at
+        // it is left to the reader, which says what it was.
+        if (directory && std::filesystem::symlink_status(load.file, ec).type() ==
+                             std::filesystem::file_type::not_found)
             workbook::fail(workbookDisplayName(load.file),
                            "не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods, Price.xls "
                            "в той же папке).");

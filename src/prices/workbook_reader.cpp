@@ -5,11 +5,10 @@
 
 #include "format_readers.h"
 #include "workbook_errors.h"
+#include "workbook_file.h"
 #include "xls/xls_workbook.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace kliche {
@@ -22,6 +21,9 @@ constexpr std::string_view kEncryptedPackage("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c
                                              32);
 // How far into an OLE2 file that name is looked for; a protected price workbook is small.
 constexpr std::size_t kOle2ScanLimit = 64u << 20;
+// An .xls file is read into memory whole. Its workbook stream may not pass 256 MB, and a
+// price workbook's other streams are small, so a larger file is no price workbook.
+constexpr std::size_t kOle2FileLimit = 512u << 20;
 constexpr std::string_view kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
 
 enum class ContainerFormat {
@@ -35,11 +37,10 @@ ContainerFormat formatOf(std::string_view head) {
 }
 
 // An OLE2 file: a protected OOXML package is refused as protected; anything else is read
-// as a legacy .xls through its module, from the file or from `bytes`.
-PriceCellValues readOle2(const std::filesystem::path& file, std::string_view bytes,
-                         const std::string& name, bool encrypted) {
+// as a legacy .xls through its module.
+PriceCellValues readOle2(std::string_view bytes, const std::string& name, bool encrypted) {
     if (encrypted) workbook::failProtected(name);
-    return xls::readXls(file, bytes, name);
+    return xls::readXls({}, bytes, name);
 }
 
 std::string trimmed(std::string text) {
@@ -69,6 +70,35 @@ PriceCellValues readArchive(workbook::ZipArchive archive) {
     workbook::fail(name, "не является книгой Excel (.xlsx, .xlsm) или OpenDocument (.ods).");
 }
 
+[[noreturn]] void failToOpen(const std::string& name, const workbook::OpenedFile& opened) {
+    using workbook::OpenFailure;
+    switch (opened.failure) {
+    case OpenFailure::NotFound:
+        workbook::fail(name, "не найдена.");
+    case OpenFailure::Folder:
+        workbook::fail(name, "— это папка, а не файл книги.");
+    case OpenFailure::NotAFile:
+        workbook::fail(name, "не является книгой: это не обычный файл, а канал, устройство или "
+                             "сокет.");
+    case OpenFailure::NoPermission:
+        workbook::fail(name, "не читается: нет прав на чтение файла.");
+    case OpenFailure::NoFolderAccess:
+        workbook::fail(name, "не читается: нет прав на вход в папку на пути к ней.");
+    case OpenFailure::SymlinkLoop:
+        workbook::fail(name, "не читается: в пути петля символических ссылок.");
+    case OpenFailure::NameTooLong:
+        workbook::fail(name, "не читается: путь слишком длинный.");
+    case OpenFailure::None:
+    case OpenFailure::Other:
+        break;
+    }
+    workbook::fail(name, "не читается (ошибка " + std::to_string(opened.code) + ").");
+}
+
+[[noreturn]] void failToRead(const std::string& name) {
+    workbook::fail(name, "не читается: ошибка чтения файла.");
+}
+
 void failIfEmpty(std::uint64_t size, const std::string& name) {
     if (size == 0) workbook::fail(name, "пуста (0 байт): это не книга Excel или OpenDocument.");
 }
@@ -85,7 +115,7 @@ std::string workbookDisplayName(const std::filesystem::path& file) {
 PriceCellValues readPriceCellsFromMemory(std::string_view bytes, const std::string& displayName) {
     failIfEmpty(bytes.size(), displayName);
     if (formatOf(bytes) == ContainerFormat::Ole2)
-        return readOle2({}, bytes, displayName,
+        return readOle2(bytes, displayName,
                         bytes.substr(0, kOle2ScanLimit).find(kEncryptedPackage) !=
                             std::string_view::npos);
     return readArchive(workbook::ZipArchive::openMemory(bytes, displayName));
@@ -93,46 +123,30 @@ PriceCellValues readPriceCellsFromMemory(std::string_view bytes, const std::stri
 
 PriceCellValues readPriceCells(const std::filesystem::path& file) {
     const std::string name = workbookDisplayName(file);
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) workbook::fail(name, "не найдена.");
-    if (std::filesystem::is_directory(status))
-        workbook::fail(name, "— это папка, а не файл книги.");
-
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(file.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!f) {
-        const int code = errno;
-        workbook::fail(name, code == EACCES || code == EPERM
-                                 ? "не читается: нет прав на чтение файла."
-                                 : "не читается (ошибка " + std::to_string(code) + ").");
-    }
+    workbook::OpenedFile opened = workbook::openWorkbookFile(file);
+    if (!opened.file) failToOpen(name, opened);
+    std::FILE* f = opened.file.get();
     char head[8] = {};
-    const std::size_t got = std::fread(head, 1, sizeof head, f.get());
-    if (std::ferror(f.get())) workbook::fail(name, "не читается: ошибка чтения файла.");
+    const std::size_t got = std::fread(head, 1, sizeof head, f);
+    if (std::ferror(f)) failToRead(name);
     failIfEmpty(got, name);
     if (formatOf(std::string_view(head, got)) == ContainerFormat::Ole2) {
-        // Look for the protected package's stream name in chunks that overlap by its length.
-        std::string window;
+        // The .xls reader gets the bytes, not the name, so that nothing opens the name
+        // a second time.
+        std::string bytes(head, got);
         std::vector<char> chunk(1u << 20);
-        bool encrypted = false;
-        std::size_t scanned = 0;
-        std::rewind(f.get());
-        while (!encrypted && scanned < kOle2ScanLimit) {
-            const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f.get());
-            if (n == 0) break;
-            scanned += n;
-            window.append(chunk.data(), n);
-            encrypted = window.find(kEncryptedPackage) != std::string::npos;
-            window.erase(0, window.size() > kEncryptedPackage.size()
-                                ? window.size() - kEncryptedPackage.size()
-                                : 0);
+        while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f)) {
+            if (bytes.size() + n > kOle2FileLimit)
+                workbook::fail(name, "слишком велика: файл больше " +
+                                         std::to_string(kOle2FileLimit >> 20) + " МБ.");
+            bytes.append(chunk.data(), n);
         }
-        f.reset();
-        return readOle2(file, {}, name, encrypted);
+        if (std::ferror(f)) failToRead(name);
+        opened.file.reset();
+        return readPriceCellsFromMemory(bytes, name);
     }
-    f.reset();
-    return readArchive(workbook::ZipArchive::openFile(file, name));
+    std::rewind(f);
+    return readArchive(workbook::ZipArchive::openFile(std::move(opened.file), name));
 }
 
 } // namespace kliche

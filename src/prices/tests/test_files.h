@@ -2,6 +2,7 @@
 // Small file helpers for tests that write workbooks to disk.
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include <zip.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kliche::testfiles {
@@ -49,6 +51,33 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// ---- Names that are no workbook file ------------------------------------------------
+
+// A named pipe that nobody writes to: reading it would wait for ever.
+inline void makeFifo(const std::filesystem::path& at) {
+    if (::mkfifo(at.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+}
+
+// A symbolic link that points at itself.
+inline void makeSymlinkLoop(const std::filesystem::path& at) {
+    std::filesystem::create_symlink(at.filename(), at);
+}
+
+// A path below `dir` longer than the system takes (PATH_MAX), through folders that need
+// not exist: the system refuses it before looking any of them up.
+inline std::filesystem::path tooLongPath(const std::filesystem::path& dir) {
+    std::filesystem::path p = dir;
+    while (p.native().size() <= PATH_MAX)
+        p /= std::string(200, 'd');
+    return p / "Price";
+}
+
+// A symbolic link to a name longer than one name may be (NAME_MAX), so that following
+// it fails as a path too long does.
+inline void makeSymlinkToTooLongName(const std::filesystem::path& at) {
+    std::filesystem::create_symlink(std::string(300, 'n'), at);
+}
 
 // The parts of a zip archive as (name, content), in archive order.
 using Parts = std::vector<std::pair<std::string, std::string>>;

@@ -2,15 +2,19 @@
 
 #include "test_files.h"
 #include <price_loader.h>
+#include <test_names.h>
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -24,12 +28,16 @@ struct ToolRun {
 };
 
 // The locale is fixed: the decimal separator comes from it. Locales other than C.UTF-8
-// come from the ones compiled for the tests.
-ToolRun runTool(const std::string& arguments, const std::string& locale = "C.UTF-8") {
+// come from the ones compiled for the tests. `runner` goes before the tool (another user,
+// a folder to start in). A tool that waits for input that never comes is killed after
+// a minute instead of holding the tests up.
+ToolRun runTool(const std::string& arguments, const std::string& locale = "C.UTF-8",
+                const std::string& runner = "") {
     const std::string locpath =
         locale == "C.UTF-8" ? "" : "LOCPATH='" + std::string(KLICHE_TEST_LOCPATH) + "' ";
-    const std::string command = locpath + "LC_ALL=" + locale + " LANG=" + locale + " '" +
-                                std::string(KLICHE_PRICES_TOOL) + "' " + arguments + " 2>&1";
+    const std::string command = locpath + "LC_ALL=" + locale + " LANG=" + locale + " " + runner +
+                                " timeout -k 5 60 '" + std::string(KLICHE_PRICES_TOOL) + "' " +
+                                arguments + " 2>&1";
     ToolRun r;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return r;
@@ -143,6 +151,134 @@ TEST(PricesTool, GivesTheWindowsMessageForTheSameFolder) {
         EXPECT_NE(tool.status, 0);
         EXPECT_EQ(toolMessage(tool.output), window);
     }
+}
+
+// ---- Names that are no workbook file ------------------------------------------------
+
+// Runs a command as the user "nobody" when the tests run as root, whose reading no file
+// rights stop; empty when the file rights already apply to this user.
+std::string withoutRootsRights() {
+    return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : "";
+}
+
+struct FileShape {
+    const char* name;
+    // Puts the shape below `dir` and gives what the tool is told to read.
+    std::function<fs::path(const fs::path& dir)> make;
+    // The report after "Книга цен FILE ".
+    std::string report;
+    // Only file rights keep it from being read.
+    bool rights = false;
+};
+
+void PrintTo(const FileShape& shape, std::ostream* os) {
+    *os << shape.name;
+}
+
+const std::string kNotAFile =
+    "не является книгой: это не обычный файл, а канал, устройство или сокет.";
+const std::string kLoop = "не читается: в пути петля символических ссылок.";
+const std::string kTooLong = "не читается: путь слишком длинный.";
+
+std::vector<FileShape> fileShapes() {
+    using namespace kliche::testfiles;
+    auto inFolder = [](const fs::path& dir, void (*make)(const fs::path&)) {
+        make(dir / "Price");
+        return dir;
+    };
+    return {
+        {"named pipe",
+         [](const fs::path& d) {
+             makeFifo(d / "prices");
+             return d / "prices";
+         },
+         kNotAFile},
+        {"folder whose Price is a named pipe",
+         [inFolder](const fs::path& d) { return inFolder(d, makeFifo); }, kNotAFile},
+        {"symbolic link loop",
+         [](const fs::path& d) {
+             makeSymlinkLoop(d / "prices");
+             return d / "prices";
+         },
+         kLoop},
+        {"folder whose Price is a symbolic link loop",
+         [inFolder](const fs::path& d) { return inFolder(d, makeSymlinkLoop); }, kLoop},
+        {"path longer than the system takes", [](const fs::path& d) { return tooLongPath(d); },
+         kTooLong},
+        {"folder whose Price links to a name too long",
+         [inFolder](const fs::path& d) { return inFolder(d, makeSymlinkToTooLongName); }, kTooLong},
+        {"file without the right to read it",
+         [](const fs::path& d) {
+             fs::copy_file(KLICHE_SAMPLE_PRICE, d / "prices.xlsx");
+             fs::permissions(d,
+                             fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+             fs::permissions(d / "prices.xlsx", fs::perms::none);
+             return d / "prices.xlsx";
+         },
+         "не читается: нет прав на чтение файла.", true},
+        {"folder that may not be entered",
+         [](const fs::path& d) {
+             fs::create_directory(d / "closed");
+             fs::copy_file(KLICHE_SAMPLE_PRICE, d / "closed" / "Price");
+             fs::permissions(d,
+                             fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+             fs::permissions(d / "closed", fs::perms::none);
+             return d / "closed" / "Price";
+         },
+         "не читается: нет прав на вход в папку на пути к ней.", true},
+    };
+}
+
+class PricesToolFileShape : public ::testing::TestWithParam<FileShape> {};
+
+// Whatever the name stands for, the tool ends with a report of what it is, and never
+// waits on it.
+TEST_P(PricesToolFileShape, IsReportedForWhatItIs) {
+    const FileShape& shape = GetParam();
+    kliche::testfiles::TempDir dir;
+    const fs::path given = shape.make(dir.path());
+    std::error_code ec;
+    const fs::path workbook = fs::is_directory(given, ec) ? given / "Price" : given;
+    const ToolRun r = runTool(quoted(given), "C.UTF-8", shape.rights ? withoutRootsRights() : "");
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    for (const char* closed : {"closed", "prices.xlsx"})
+        fs::permissions(dir.path() / closed, fs::perms::owner_all, ec);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_EQ(toolMessage(r.output), "Книга цен " + workbook.string() + " " + shape.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PricesToolFileShape, ::testing::ValuesIn(fileShapes()),
+                         kliche::RowName());
+
+// Standard input left open by a program that writes nothing is no workbook either.
+TEST(PricesTool, AnIdlePipeOnStandardInputIsReportedNotWaitedOn) {
+    kliche::testfiles::TempDir dir;
+    const fs::path pipe = dir.path() / "idle";
+    kliche::testfiles::makeFifo(pipe);
+    // Held open for writing, so that the shell's redirection finds a writer and the tool
+    // gets a pipe that stays empty.
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const ToolRun r = runTool("/dev/stdin < " + quoted(pipe));
+    ::close(writer);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_EQ(toolMessage(r.output), "Книга цен /dev/stdin " + kNotAFile);
+}
+
+// From a folder whose full path is longer than the system takes in one name, the
+// Price workbook there is still read.
+TEST(PricesTool, ReadsThePriceOfAFolderWithAPathTooLongToName) {
+    kliche::testfiles::TempDir dir;
+    // 25 folders of 200 letters each, entered one by one by their relative names.
+    const std::string deep = "cd " + quoted(dir.path()) +
+                             " && n=$(printf %200s | tr ' ' d) && for i in $(seq 25); do "
+                             "mkdir $n && cd -P $n; done && cp " +
+                             quoted(KLICHE_SAMPLE_PRICE) + " Price && ";
+    const ToolRun r = runTool("", "C.UTF-8", deep);
+    // The tree is deeper than fs::remove_all can name.
+    EXPECT_EQ(std::system(("rm -rf " + quoted(dir.path()) + "/d*").c_str()), 0);
+    EXPECT_EQ(r.status, 0) << r.output.substr(0, 500);
+    EXPECT_NE(r.output.find("Прочитаны все ячейки (42)."), std::string::npos);
 }
 
 } // namespace
