@@ -326,8 +326,10 @@ void quote(const Options& o, std::ostream& out) {
     session.decimalSeparator = userDecimalSeparator();
     session.priceLoader = [&o, &session](PriceList& prices, const std::function<void()>& read) {
         // A file is read whatever its name; a folder (or none: the current one) for its Price.
-        loadPrices(o.prices ? fs::path(*o.prices) : fs::current_path(), prices,
-                   session.decimalSeparator, read);
+        // The current folder is named relatively, as kliche-prices names it: its full path
+        // may be longer than the system takes in one name.
+        loadPrices(o.prices ? fs::path(*o.prices) : fs::path("."), prices, session.decimalSeparator,
+                   read);
     };
     TForm1& f = startUp(session);
     Driver user(f, host);

@@ -39,12 +39,15 @@ std::string shellQuoted(const std::string& s) {
 
 // Runs kliche-quote in `dir` with a fixed locale ("C.UTF-8": the point is the
 // separator; "ru_RU.UTF-8" from the locales compiled for the tests: the comma).
+// `enter` replaces the change into `dir` that starts the command. A tool that waits
+// for input that never comes is killed after a minute instead of holding the tests up.
 ToolRun runQuote(const std::vector<std::string>& args, const fs::path& dir,
-                 const std::string& locale = "C.UTF-8") {
+                 const std::string& locale = "C.UTF-8", const std::string& enter = "") {
     const fs::path errFile = dir / "stderr.txt";
-    std::string command = "cd " + shellQuoted(dir.string()) + " && ";
+    std::string command = enter.empty() ? "cd " + shellQuoted(dir.string()) + " && " : enter;
     if (locale != "C.UTF-8") command += "LOCPATH=" + shellQuoted(KLICHE_TEST_LOCPATH) + " ";
-    command += "LC_ALL=" + locale + " LANG=" + locale + " " + shellQuoted(KLICHE_QUOTE_TOOL);
+    command += "LC_ALL=" + locale + " LANG=" + locale + " timeout -k 5 60 " +
+               shellQuoted(KLICHE_QUOTE_TOOL);
     for (const std::string& a : args)
         command += " " + shellQuoted(a);
     command += " 2>" + shellQuoted(errFile.string());
@@ -364,6 +367,45 @@ TEST_F(QuoteToolTest, an_unreadable_workbook_gives_its_loading_report_and_status
     const ToolRun broken = runQuote(args, dir.path());
     EXPECT_EQ(broken.status, 1);
     EXPECT_EQ(broken.out.rfind("{\"error\": \"", 0), 0u) << broken.out;
+}
+
+// A named pipe in place of the workbook is reported as no workbook, never waited on,
+// whether it is named with --prices or is the Price of the current folder.
+TEST_F(QuoteToolTest, a_named_pipe_for_the_workbook_is_reported_not_waited_on) {
+    const std::vector<std::string> order = {"--material", "brass",    "--method", "engraving",
+                                            "--type",     "stamping", "--size",   "5x4"};
+    const std::string notAFile =
+        " не является книгой: это не обычный файл, а канал, устройство или сокет.";
+    testfiles::makeFifo(dir.path() / "Price");
+    const ToolRun here = runQuote(order, dir.path());
+    EXPECT_EQ(here.status, 1);
+    EXPECT_EQ(here.err,
+              "kliche-quote: Книга цен " + (dir.path() / "Price").string() + notAFile + "\n");
+
+    std::vector<std::string> args = order;
+    args.insert(args.end(), {"--prices", (dir.path() / "Price").string(), "--json"});
+    const ToolRun named = runQuote(args, fs::path("/tmp"));
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.out,
+              "{\"error\": \"Книга цен " + (dir.path() / "Price").string() + notAFile + "\"}\n");
+}
+
+// A folder whose full path is longer than the system takes in one name still has its
+// Price read, as kliche-prices reads it there.
+TEST_F(QuoteToolTest, the_price_of_a_folder_with_a_path_too_long_to_name_is_read) {
+    writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
+    const ToolRun near = runQuote(brassCongreve().args(), dir.path());
+    ASSERT_EQ(near.status, 0) << near.err;
+    // 25 folders of 200 letters each, entered one by one by their relative names.
+    const std::string enter = "cd " + shellQuoted(dir.path().string()) +
+                              " && n=$(printf %200s | tr ' ' d) && for i in $(seq 25); do "
+                              "mkdir $n && cd -P $n; done && cp " +
+                              shellQuoted(workbook.string()) + " Price && ";
+    const ToolRun deep = runQuote(brassCongreve().args(), dir.path(), "C.UTF-8", enter);
+    // The tree is deeper than fs::remove_all can name.
+    EXPECT_EQ(std::system(("rm -rf " + shellQuoted(dir.path().string()) + "/d*").c_str()), 0);
+    EXPECT_EQ(deep.status, 0) << deep.err.substr(0, 300);
+    EXPECT_EQ(withoutDate(deep.out), withoutDate(near.out));
 }
 
 // Random orders on random price workbooks: the tool's quote (or its rejection) is the
