@@ -1,4 +1,5 @@
 #include "convert.h"
+#include "json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -84,4 +85,30 @@ TEST(FloatToText, GeneralFormat) {
 TEST(Utf, RoundTripsCyrillicAndAstralText) {
     const std::u16string s = u"Латунь x 😀";
     EXPECT_EQ(kliche::fromUtf8(kliche::toUtf8(s)), s);
+}
+
+// JSON is UTF-8, so whatever bytes a text holds, its JSON string is valid UTF-8: the
+// valid sequences stay as they are and every other byte becomes one U+FFFD.
+TEST(JsonString, IsValidUtf8WhateverTheTextHolds) {
+    const std::string kReplacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string text, json;
+    } rows[] = {
+        {"plain text", "Price.xlsx", "\"Price.xlsx\""},
+        {"Cyrillic and an emoji", "Цены 😀", "\"Цены 😀\""},
+        {"quote, backslash and control characters", "a\"b\\c\n\t\x01", R"("a\"b\\c\n\t\u0001")"},
+        {"a Latin-1 byte in a file name", "/tmp/Pr\xE9is", "\"/tmp/Pr" + kReplacement + "is\""},
+        {"a lone continuation byte", "a\x80z", "\"a" + kReplacement + "z\""},
+        {"a sequence cut short at the end", "ab\xD0", "\"ab" + kReplacement + "\""},
+        {"a sequence cut short by a letter", "\xE2\x82z",
+         "\"" + kReplacement + kReplacement + "z\""},
+        {"an overlong form", "\xC0\xAF", "\"" + kReplacement + kReplacement + "\""},
+        {"an encoded surrogate", "\xED\xA0\x80",
+         "\"" + kReplacement + kReplacement + kReplacement + "\""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(kliche::jsonString(row.text), row.json);
+    }
 }

@@ -1,6 +1,7 @@
 // kliche-prices as a script sees it: exit status and output.
 
 #include "test_files.h"
+#include <chars.h>
 #include <price_loader.h>
 #include <test_names.h>
 
@@ -151,6 +152,24 @@ TEST(PricesTool, GivesTheWindowsMessageForTheSameFolder) {
         EXPECT_NE(tool.status, 0);
         EXPECT_EQ(toolMessage(tool.output), window);
     }
+}
+
+// A file name in another encoding goes into the JSON as U+FFFD, as kliche-quote's JSON
+// has it, so that the output stays UTF-8.
+TEST(PricesTool, JsonIsUtf8WhateverTheFileIsCalled) {
+    kliche::testfiles::TempDir dir;
+    const fs::path latin1 = dir.path() / "Pr\xE9is";
+    fs::copy_file(KLICHE_SAMPLE_PRICE, latin1);
+    const ToolRun r = runTool("--json " + quoted(latin1));
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (std::size_t i = 0; i < r.output.size();) {
+        const auto sequence = kliche::chars::decodeUtf8(std::string_view(r.output).substr(i));
+        ASSERT_TRUE(sequence.valid) << "byte " << i << " of " << r.output;
+        i += sequence.length;
+    }
+    EXPECT_NE(r.output.find("\"file\": \"" + dir.path().string() + "/Pr\xEF\xBF\xBDis\""),
+              std::string::npos)
+        << r.output;
 }
 
 // ---- Names that are no workbook file ------------------------------------------------
