@@ -82,6 +82,35 @@ TEST(FloatToText, GeneralFormat) {
     EXPECT_EQ(floatToText(5445.6L, u'.'), u"5445.6");
 }
 
+// Amounts: the general format, but never scientific, at the border of 1e15 and beyond.
+TEST(AmountToText, FixedNotationAtEverySize) {
+    const struct {
+        long double value;
+        std::u16string text;
+    } rows[] = {
+        {999999999999999.4L, u"999999999999999"},
+        {999999999999999.5L, u"1000000000000000"},
+        {1e15L, u"1000000000000000"},
+        {1.271e15L, u"1271000000000000"},
+        {1234567890123456789.0L, u"1234567890123460000"},
+        {-1.271e15L, u"-1271000000000000"},
+        {1e20L, u"100000000000000000000"},
+        {0.01L, u"0,01"},
+        {0.000001L, u"0,000001"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(kliche::amountToText(r.value, u','), r.text) << kliche::toUtf8(r.text);
+}
+
+// Below 1e15 an amount reads exactly as the general format has it.
+TEST(AmountToText, BelowTheBorderIsTheGeneralFormat) {
+    for (long double value = 0.01L; value < 1e15L; value = value * 7.3L + 0.01L) {
+        SCOPED_TRACE(kliche::toUtf8(floatToText(value, u'.')));
+        EXPECT_EQ(kliche::amountToText(value, u','), floatToText(value, u','));
+        EXPECT_EQ(kliche::amountToText(-value, u'.'), floatToText(-value, u'.'));
+    }
+}
+
 TEST(Utf, RoundTripsCyrillicAndAstralText) {
     const std::u16string s = u"Латунь x 😀";
     EXPECT_EQ(kliche::fromUtf8(kliche::toUtf8(s)), s);

@@ -369,6 +369,38 @@ TEST_F(QuoteToolTest, an_unreadable_workbook_gives_its_loading_report_and_status
     EXPECT_EQ(broken.out.rfind("{\"error\": \"", 0), 0u) << broken.out;
 }
 
+// Totals far beyond any real price come out as the window shows them: plain digits.
+TEST_F(QuoteToolTest, large_totals_are_shown_in_fixed_notation) {
+    const struct {
+        const char* name;
+        double Zena_L, Zena_L_min;
+        std::string size, text;
+    } rows[] = {
+        // 31 × 41 = 1271 cm² with the margins.
+        {"rate of 1e12 per cm2", 1e12, 900, "30x40", "1271000000000000 руб."},
+        {"minimum just below 1e15", 20, 999999999999999.4, "5x4", "999999999999999 руб."},
+        {"minimum rounding up to 1e15", 20, 999999999999999.5, "5x4", "1000000000000000 руб."},
+        {"minimum of 1e15", 20, 1e15, "5x4", "1000000000000000 руб."},
+        {"minimum of 1e20", 20, 1e20, "5x4", "100000000000000000000 руб."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PriceList prices = testPrices();
+        prices.Zena_L = row.Zena_L;
+        prices.Zena_L_min = row.Zena_L_min;
+        writeWorkbook(workbook, prices, {30, 40, 40, 60});
+        const std::vector<std::string> order = {"--material", "brass",    "--method", "engraving",
+                                                "--type",     "stamping", "--size",   row.size};
+        const ToolRun plain = runQuote(order, dir.path(), "ru_RU.UTF-8");
+        EXPECT_EQ(plain.status, 0) << plain.err;
+        EXPECT_NE(plain.out.find("\nИтого: " + row.text + "\n"), std::string::npos) << plain.out;
+        std::vector<std::string> args = order;
+        args.push_back("--json");
+        const ToolRun json = runQuote(args, dir.path(), "ru_RU.UTF-8");
+        EXPECT_NE(json.out.find("\"text\": \"" + row.text + "\""), std::string::npos) << json.out;
+    }
+}
+
 // A named pipe in place of the workbook is reported as no workbook, never waited on,
 // whether it is named with --prices or is the Price of the current folder.
 TEST_F(QuoteToolTest, a_named_pipe_for_the_workbook_is_reported_not_waited_on) {
