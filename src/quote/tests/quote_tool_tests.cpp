@@ -284,6 +284,14 @@ TEST_F(QuoteToolTest, options_the_window_would_not_take_are_refused_by_name) {
          {"--milling"},
          "--milling: фрезерование полок окно предлагает только после резки фасок"},
         {etched, {"--holes", "100"}, "--holes 100: окно принимает число от 0 до 99"},
+        // The count field takes two characters.
+        {etched,
+         {"--holes", "007"},
+         "--holes 007: окно принимает число от 0 до 99, одну или две цифры, как в поле "
+         "количества"},
+        {{"--material", "brass", "--method", "engraving", "--type", "congreve", "--size", "5x4"},
+         {"--counter-matrices", "002"},
+         "--counter-matrices 002: окно принимает число от 0 до 99, одну или две цифры"},
         {etched, {"--urgent", "sunday"}, "--urgent sunday: допустимо weekdays, days-off"},
         {etched, {"--colour", "red"}, "--colour: неизвестный параметр"},
         {{"--material", "magnesium", "--method", "etching", "--type", "blind", "--size", "5x4"},
@@ -308,6 +316,13 @@ TEST_F(QuoteToolTest, options_the_window_would_not_take_are_refused_by_name) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("kliche-quote: " + r.message, 0), 0u);
     }
+    // Two digits with a leading zero are what the field holds after typing "7".
+    std::vector<std::string> holes = etched;
+    holes.insert(holes.end(), {"--holes", "07"});
+    const ToolRun twoDigits = runQuote(holes, dir.path());
+    EXPECT_EQ(twoDigits.status, 0) << twoDigits.err;
+    EXPECT_NE(twoDigits.out.find("Количество отверстий: 7\n"), std::string::npos) << twoDigits.out;
+
     std::vector<std::string> args = brass;
     args.insert(args.end(), {"--bevel", "--json"});
     const ToolRun json = runQuote(args, dir.path());
