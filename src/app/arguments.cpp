@@ -98,8 +98,13 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     if (!path) return a;
     std::error_code ec;
     const fs::file_status status = fs::status(*path, ec);
-    if (!fs::exists(status)) return failure(exitNoInput, "нет такого файла или папки: " + *path);
-    if (fs::is_directory(status))
+    if (status.type() == fs::file_type::not_found)
+        return failure(exitNoInput, "нет такого файла или папки: " + *path);
+    if (!fs::status_known(status))
+        // There, but not to be looked at (no rights, a loop of links, too long a path):
+        // the workbook's own report says which.
+        a.workbookFile = *path;
+    else if (fs::is_directory(status))
         a.workbookFolder = *path;
     else if (fs::is_regular_file(status))
         a.workbookFile = *path;
@@ -140,9 +145,11 @@ std::string versionText() {
 
 void loadPricesFor(const Arguments& arguments, PriceList& prices, char16_t decimalSeparator,
                    const std::function<void()>& sizeTextsRead) {
+    // The current folder is named relatively, as kliche-prices names it: its full path may
+    // be longer than the system takes in one name.
     const fs::path source = arguments.workbookFile     ? *arguments.workbookFile
                             : arguments.workbookFolder ? *arguments.workbookFolder
-                                                       : fs::current_path();
+                                                       : fs::path(".");
     loadPrices(source, prices, decimalSeparator, sizeTextsRead);
 }
 

@@ -102,7 +102,10 @@ std::optional<std::int32_t> textToInt(std::u16string_view text) {
     return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-std::u16string floatToText(long double value, char16_t decimalSeparator) {
+namespace {
+
+// The general number format; `fixedOnly` keeps plain fixed notation at every exponent.
+std::u16string generalText(long double value, char16_t decimalSeparator, bool fixedOnly) {
     if (std::isnan(value)) return u"NAN";
     if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
     if (value == 0) return u"0";
@@ -124,7 +127,7 @@ std::u16string floatToText(long double value, char16_t decimalSeparator) {
     std::u16string out;
     if (negative) out.push_back(u'-');
     auto put = [&out](const std::string& s) { out.append(s.begin(), s.end()); };
-    if (exponent < -5 || exponent >= 15) {
+    if (!fixedOnly && (exponent < -5 || exponent >= 15)) {
         out.push_back(static_cast<char16_t>(digits[0]));
         if (digits.size() > 1) {
             out.push_back(decimalSeparator);
@@ -150,6 +153,16 @@ std::u16string floatToText(long double value, char16_t decimalSeparator) {
         }
     }
     return out;
+}
+
+} // namespace
+
+std::u16string floatToText(long double value, char16_t decimalSeparator) {
+    return generalText(value, decimalSeparator, false);
+}
+
+std::u16string amountToText(long double value, char16_t decimalSeparator) {
+    return generalText(value, decimalSeparator, true);
 }
 
 std::u16string fromUtf8(std::string_view text) {

@@ -26,6 +26,11 @@ std::optional<std::int32_t> textToInt(std::u16string_view text);
 // whole number, no digit grouping.
 std::u16string floatToText(long double value, char16_t decimalSeparator);
 
+// An amount of money as the window shows it: the general number format, but in plain
+// fixed notation whatever the size ("1271000000000000", never "1,271E15"), so that a
+// price of a quadrillion roubles still reads as a price.
+std::u16string amountToText(long double value, char16_t decimalSeparator);
+
 // Texts are UTF-16 inside the calculator; messages and files are UTF-8.
 std::u16string fromUtf8(std::string_view text);
 std::string toUtf8(std::u16string_view text);

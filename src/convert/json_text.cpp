@@ -1,5 +1,7 @@
 #include "json_text.h"
 
+#include "chars.h"
+
 #include <charconv>
 #include <cstdio>
 
@@ -7,7 +9,21 @@ namespace kliche {
 
 std::string jsonString(std::string_view text) {
     std::string out = "\"";
-    for (const char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        // JSON is UTF-8: a byte that starts no valid sequence (a file name in another
+        // encoding, say) becomes U+FFFD, one for each such byte.
+        const chars::Utf8Sequence sequence = chars::decodeUtf8(text.substr(i));
+        if (!sequence.valid) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+            continue;
+        }
+        if (sequence.length > 1) {
+            out.append(text.substr(i, sequence.length));
+            i += sequence.length;
+            continue;
+        }
+        const char c = text[i++];
         switch (c) {
         case '"':
             out += "\\\"";

@@ -152,7 +152,7 @@ long double roundTotal(long double Zena_pl) {
 }
 
 std::u16string resultText(long double Zena_pl, char16_t decimalSeparator) {
-    return floatToText(roundTotal(Zena_pl), decimalSeparator) + u" руб.";
+    return amountToText(roundTotal(Zena_pl), decimalSeparator) + u" руб.";
 }
 
 } // namespace kliche

@@ -13,7 +13,7 @@ class Figures {
 public:
     explicit Figures(char16_t separator) : separator_(separator) {}
     std::u16string number(long double value) const {
-        return floatToText(roundTotal(value), separator_);
+        return amountToText(roundTotal(value), separator_);
     }
     std::u16string money(long double value) const { return number(value) + u" руб."; }
     std::u16string percent(long double factor) const { return number(factor * 100) + u" %"; }

@@ -115,7 +115,10 @@ std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory) 
     const auto usable = [](const std::filesystem::path& candidate) {
         std::error_code ec;
         const auto status = std::filesystem::status(candidate, ec);
-        return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+        // A name whose status cannot be read (no rights, a loop of links, too long) is
+        // there but unusable: it is the one reported, not passed over.
+        return !std::filesystem::status_known(status) ||
+               (std::filesystem::exists(status) && !std::filesystem::is_directory(status));
     };
     const std::filesystem::path price = directory / kPriceWorkbookName;
     if (usable(price)) return price;
@@ -210,7 +213,10 @@ PriceLoad loadPriceWorkbook(const std::filesystem::path& source, PriceList& pric
     load.file = directory ? priceWorkbookPath(source) : source;
     PriceCellValues cells;
     try {
-        if (directory && !std::filesystem::exists(std::filesystem::symlink_status(load.file, ec)))
+        // Only a name that is really absent is "not found"; any other failure to look at
+        // it is left to the reader, which says what it was.
+        if (directory && std::filesystem::symlink_status(load.file, ec).type() ==
+                             std::filesystem::file_type::not_found)
             workbook::fail(workbookDisplayName(load.file), "не найдена (нет и файлов " +
                                                                listedFallbackNames() +
                                                                " в той же папке).");

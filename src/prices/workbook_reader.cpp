@@ -5,19 +5,23 @@
 
 #include "format_readers.h"
 #include "workbook_errors.h"
+#include "workbook_file.h"
 #include "workbook_formats.h"
 #include "xls/ole2_directory.h"
 #include "xls/xls_workbook.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace kliche {
 
 namespace {
 
 constexpr std::string_view kOle2Magic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+// An .xls file is read into memory whole. Its workbook stream may not pass 256 MB, and a
+// price workbook's other streams are small, so a larger file is no price workbook.
+constexpr std::size_t kOle2FileLimit = 512u << 20;
 constexpr std::string_view kOdsMime = "application/vnd.oasis.opendocument.spreadsheet";
 
 enum class ContainerFormat {
@@ -66,6 +70,35 @@ PriceCellValues readArchive(workbook::ZipArchive archive) {
     workbook::fail(name, notAWorkbookText());
 }
 
+[[noreturn]] void failToOpen(const std::string& name, const workbook::OpenedFile& opened) {
+    using workbook::OpenFailure;
+    switch (opened.failure) {
+    case OpenFailure::NotFound:
+        workbook::fail(name, "не найдена.");
+    case OpenFailure::Folder:
+        workbook::fail(name, "— это папка, а не файл книги.");
+    case OpenFailure::NotAFile:
+        workbook::fail(name, "не является книгой: это не обычный файл, а канал, устройство или "
+                             "сокет.");
+    case OpenFailure::NoPermission:
+        workbook::fail(name, "не читается: нет прав на чтение файла.");
+    case OpenFailure::NoFolderAccess:
+        workbook::fail(name, "не читается: нет прав на вход в папку на пути к ней.");
+    case OpenFailure::SymlinkLoop:
+        workbook::fail(name, "не читается: в пути петля символических ссылок.");
+    case OpenFailure::NameTooLong:
+        workbook::fail(name, "не читается: путь слишком длинный.");
+    case OpenFailure::None:
+    case OpenFailure::Other:
+        break;
+    }
+    workbook::fail(name, "не читается (ошибка " + std::to_string(opened.code) + ").");
+}
+
+[[noreturn]] void failToRead(const std::string& name) {
+    workbook::fail(name, "не читается: ошибка чтения файла.");
+}
+
 void failIfEmpty(std::uint64_t size, const std::string& name) {
     if (size == 0) workbook::fail(name, "пуста (0 байт): это не книга Excel или OpenDocument.");
 }
@@ -90,30 +123,30 @@ PriceCellValues readPriceCellsFromMemory(std::string_view bytes, const std::stri
 
 PriceCellValues readPriceCells(const std::filesystem::path& file) {
     const std::string name = workbookDisplayName(file);
-    std::error_code ec;
-    const auto status = std::filesystem::status(file, ec);
-    if (!std::filesystem::exists(status)) workbook::fail(name, "не найдена.");
-    if (std::filesystem::is_directory(status))
-        workbook::fail(name, "— это папка, а не файл книги.");
-
-    std::unique_ptr<std::FILE, decltype(&std::fclose)> f(std::fopen(file.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!f) {
-        const int code = errno;
-        workbook::fail(name, code == EACCES || code == EPERM
-                                 ? "не читается: нет прав на чтение файла."
-                                 : "не читается (ошибка " + std::to_string(code) + ").");
-    }
+    workbook::OpenedFile opened = workbook::openWorkbookFile(file);
+    if (!opened.file) failToOpen(name, opened);
+    std::FILE* f = opened.file.get();
     char head[8] = {};
-    const std::size_t got = std::fread(head, 1, sizeof head, f.get());
-    if (std::ferror(f.get())) workbook::fail(name, "не читается: ошибка чтения файла.");
+    const std::size_t got = std::fread(head, 1, sizeof head, f);
+    if (std::ferror(f)) failToRead(name);
     failIfEmpty(got, name);
     if (formatOf(std::string_view(head, got)) == ContainerFormat::Ole2) {
-        xls::FileOle2Source source(f.get());
-        return readOle2(source, file, {}, name);
+        // The .xls reader gets the bytes, not the name, so that nothing opens the name
+        // a second time.
+        std::string bytes(head, got);
+        std::vector<char> chunk(1u << 20);
+        while (const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), f)) {
+            if (bytes.size() + n > kOle2FileLimit)
+                workbook::fail(name, "слишком велика: файл больше " +
+                                         std::to_string(kOle2FileLimit >> 20) + " МБ.");
+            bytes.append(chunk.data(), n);
+        }
+        if (std::ferror(f)) failToRead(name);
+        opened.file.reset();
+        return readPriceCellsFromMemory(bytes, name);
     }
-    f.reset();
-    return readArchive(workbook::ZipArchive::openFile(file, name));
+    std::rewind(f);
+    return readArchive(workbook::ZipArchive::openFile(std::move(opened.file), name));
 }
 
 } // namespace kliche

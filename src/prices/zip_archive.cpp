@@ -192,10 +192,9 @@ ZipArchive ZipArchive::openMemory(std::string_view bytes, std::string displayNam
     return open(std::move(source), std::move(displayName));
 }
 
-ZipArchive ZipArchive::openFile(const std::filesystem::path& file, std::string displayName) {
+ZipArchive ZipArchive::openFile(FilePtr file, std::string displayName) {
     auto source = std::make_unique<Source>();
-    source->file = std::fopen(file.c_str(), "rb");
-    if (!source->file) fail(displayName, "не читается.");
+    source->file = file.release();
     return open(std::move(source), std::move(displayName));
 }
 

@@ -5,8 +5,9 @@
 // must be the declared one and its CRC must match. Nothing outside this file sees the
 // zip library.
 
+#include "workbook_file.h"
+
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,11 +28,11 @@ inline constexpr std::uint64_t kMaxRatio = 500;
 
 class ZipArchive {
 public:
-    // Opens a zip file, or one held in memory (`bytes` must outlive the archive).
-    // `displayName` names the workbook in messages. Throws PriceError when there is no
-    // readable zip: a file that does not look like a zip at all is "not a workbook", one
-    // that does is damaged.
-    static ZipArchive openFile(const std::filesystem::path& file, std::string displayName);
+    // Opens a zip file already open for reading (openWorkbookFile()), or one held in
+    // memory (`bytes` must outlive the archive). `displayName` names the workbook in
+    // messages. Throws PriceError when there is no readable zip: a file that does not look
+    // like a zip at all is "not a workbook", one that does is damaged.
+    static ZipArchive openFile(FilePtr file, std::string displayName);
     static ZipArchive openMemory(std::string_view bytes, std::string displayName);
     ~ZipArchive();
     ZipArchive(ZipArchive&&) noexcept;

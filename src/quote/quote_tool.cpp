@@ -95,14 +95,15 @@ struct Options {
     std::optional<int> holes, counterMatrices;
 };
 
-// A count as the dialogs take it: digits only, 0 to 99.
+// A count as the dialogs' field takes it when typed: one or two digits ("7", "07", "99").
 int parseCount(const std::string& option, const std::string& value) {
     int n = -1;
-    const bool digits = !value.empty() && value.size() <= 9 &&
+    const bool digits = !value.empty() && value.size() <= 2 &&
                         value.find_first_not_of("0123456789") == std::string::npos;
     if (digits) std::from_chars(value.data(), value.data() + value.size(), n);
-    if (n < 0 || n > 99)
-        refuse(option + " " + value + ": окно принимает число от 0 до 99 (не больше двух цифр)");
+    if (n < 0)
+        refuse(option + " " + value +
+               ": окно принимает число от 0 до 99, одну или две цифры, как в поле количества");
     return n;
 }
 
@@ -326,8 +327,10 @@ void quote(const Options& o, std::ostream& out) {
     session.decimalSeparator = userDecimalSeparator();
     session.priceLoader = [&o, &session](PriceList& prices, const std::function<void()>& read) {
         // A file is read whatever its name; a folder (or none: the current one) for its Price.
-        loadPrices(o.prices ? fs::path(*o.prices) : fs::current_path(), prices,
-                   session.decimalSeparator, read);
+        // The current folder is named relatively, as kliche-prices names it: its full path
+        // may be longer than the system takes in one name.
+        loadPrices(o.prices ? fs::path(*o.prices) : fs::path("."), prices, session.decimalSeparator,
+                   read);
     };
     TForm1& f = startUp(session);
     Driver user(f, host);

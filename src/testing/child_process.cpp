@@ -69,7 +69,10 @@ ChildRun runChild(const ChildSpec& spec) {
     if (pid == 0) {
         dup2(outPipe[1], STDOUT_FILENO);
         dup2(spec.errorsIntoOut ? outPipe[1] : errPipe[1], STDERR_FILENO);
-        if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
+        if (spec.inputFd >= 0) dup2(spec.inputFd, STDIN_FILENO);
+        if (spec.directoryFd >= 0 ? fchdir(spec.directoryFd) != 0
+                                  : !directory.empty() && chdir(directory.c_str()) != 0)
+            _exit(126);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }

@@ -17,6 +17,8 @@ struct ChildSpec {
     std::vector<std::string> unset;       // names taken out of the test's environment
     bool errorsIntoOut = false;           // error output into `out`, as a terminal shows both
     int timeoutSeconds = 60;              // then it is killed: a hung program fails the test
+    int inputFd = -1;                     // its standard input; -1: the test's own
+    int directoryFd = -1; // where it runs, for a folder too deep to name; -1: `directory`
 };
 
 struct ChildRun {

@@ -6,7 +6,12 @@
 
 #include <zip.h>
 
+#include <climits>
 #include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kliche::testfiles {
 
@@ -56,6 +61,54 @@ std::string zipBytes(const Parts& parts) {
         throw std::runtime_error("zip_close failed");
     }
     return readFile(file);
+}
+
+void makeFifo(const std::filesystem::path& at) {
+    if (::mkfifo(at.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+}
+
+void makeSymlinkLoop(const std::filesystem::path& at) {
+    std::filesystem::create_symlink(at.filename(), at);
+}
+
+std::filesystem::path tooLongPath(const std::filesystem::path& dir) {
+    std::filesystem::path p = dir;
+    while (p.native().size() <= PATH_MAX)
+        p /= std::string(200, 'd');
+    return p / "Price";
+}
+
+void makeSymlinkToTooLongName(const std::filesystem::path& at) {
+    std::filesystem::create_symlink(std::string(300, 'n'), at);
+}
+
+DeepFolder::DeepFolder(const std::filesystem::path& dir) : top_(dir / std::string(200, 'd')) {
+    const std::string name(200, 'd');
+    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < 25 && fd_ >= 0; ++i) {
+        if (::mkdirat(fd_, name.c_str(), 0700) != 0) throw std::runtime_error("mkdirat failed");
+        const int next = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd_);
+        fd_ = next;
+    }
+    if (fd_ < 0) throw std::runtime_error("cannot enter the deep folder");
+}
+
+DeepFolder::~DeepFolder() {
+    ::close(fd_);
+    // Deeper than std::filesystem::remove_all can name; rm walks it by relative names.
+    const std::string command = "rm -rf '" + top_.string() + "'";
+    [[maybe_unused]] const int status = std::system(command.c_str());
+}
+
+void DeepFolder::copyIn(const std::filesystem::path& file, const std::string& name) const {
+    const std::string bytes = readFile(file);
+    const int out = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) throw std::runtime_error("cannot write into the deep folder");
+    const bool written =
+        ::write(out, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::close(out);
+    if (!written) throw std::runtime_error("cannot write into the deep folder");
 }
 
 } // namespace kliche::testfiles

@@ -29,6 +29,41 @@ private:
     std::filesystem::path path_;
 };
 
+// ---- Names that are no workbook file ------------------------------------------------
+
+// A named pipe that nobody writes to: reading it would wait for ever.
+void makeFifo(const std::filesystem::path& at);
+
+// A symbolic link that points at itself.
+void makeSymlinkLoop(const std::filesystem::path& at);
+
+// A path below `dir` longer than the system takes (PATH_MAX), through folders that need
+// not exist: the system refuses it before looking any of them up.
+std::filesystem::path tooLongPath(const std::filesystem::path& dir);
+
+// A symbolic link to a name longer than one name may be (NAME_MAX), so that following
+// it fails as a path too long does.
+void makeSymlinkToTooLongName(const std::filesystem::path& at);
+
+// Folders nested below `dir` until the full path is longer than the system takes in one
+// name (25 of 200 letters each), made and entered one by one by their relative names.
+// `descriptor()` is the deepest one, for a child to start in (ChildSpec::directoryFd);
+// the tree is removed when the object goes.
+class DeepFolder {
+public:
+    explicit DeepFolder(const std::filesystem::path& dir);
+    ~DeepFolder();
+    DeepFolder(const DeepFolder&) = delete;
+    DeepFolder& operator=(const DeepFolder&) = delete;
+    int descriptor() const { return fd_; }
+    // Copies `file` into the deepest folder as `name`.
+    void copyIn(const std::filesystem::path& file, const std::string& name) const;
+
+private:
+    std::filesystem::path top_;
+    int fd_ = -1;
+};
+
 // The parts of a zip archive as (name, content), in archive order.
 using Parts = std::vector<std::pair<std::string, std::string>>;
 

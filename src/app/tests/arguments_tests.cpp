@@ -54,6 +54,19 @@ TEST_F(ArgumentsTest, AFileIsTheWorkbookAndAFolderHoldsIt) {
     EXPECT_FALSE(folder.workbookFile);
 }
 
+// A name that is there but cannot be looked at is no "no such file": the workbook's own
+// report says what is wrong with it.
+TEST_F(ArgumentsTest, ANameThatCannotBeLookedAtIsLeftToTheWorkbooksReport) {
+    fs::create_symlink("loop", dir_ / "loop");
+    const std::string tooLong = at(std::string(300, 'n'));
+    for (const std::string& path : {at("loop"), tooLong}) {
+        const Arguments a = parseArguments({path});
+        EXPECT_EQ(a.command, Command::Run) << a.error;
+        EXPECT_EQ(a.workbookFile, fs::path(path));
+        EXPECT_FALSE(a.workbookFolder);
+    }
+}
+
 TEST_F(ArgumentsTest, QtOptionsPassAndDoubleDashEndsTheOptions) {
     const Arguments a = parseArguments({"-platform", "offscreen", "--style", "Fusion", "-reverse",
                                         "-stylesheet=a.qss", at("shop")});

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <tuple>
 #include <vector>
 
@@ -107,6 +109,26 @@ TEST_F(ProgramTest, WithoutAWorkbookTheReportSaysWhereItLooked) {
             has(r.out, "icon 48 128 256\nmessage: Книга цен " + (looked / "Price").string() +
                            " не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods, Price.xls "
                            "в той же папке)."))
+            << r.out;
+    }
+}
+
+// A named pipe as Price is reported as no workbook and the window opens all the same:
+// nothing waits for a writer that never comes.
+TEST_F(ProgramTest, APipeAsPriceIsReportedNotWaitedOn) {
+    fs::create_directories(dir_ / "shop");
+    for (const fs::path& folder : {dir_ / "empty", dir_ / "shop"})
+        ASSERT_EQ(::mkfifo((folder / "Price").c_str(), 0600), 0);
+    for (const auto& [cwd, arguments, folder] : {
+             std::tuple{dir_ / "empty", Arguments{}, dir_ / "empty"},
+             std::tuple{dir_ / "empty", Arguments{(dir_ / "shop").string()}, dir_ / "shop"},
+         }) {
+        const ProgramRun r = run(cwd, arguments);
+        EXPECT_EQ(r.status, 3) << r.out << r.err; // the probe ends the run at the report
+        EXPECT_TRUE(has(r.out, "icon 48 128 256\nmessage: Книга цен " +
+                                   (folder / "Price").string() +
+                                   " не является книгой: это не обычный файл, а канал, "
+                                   "устройство или сокет."))
             << r.out;
     }
 }

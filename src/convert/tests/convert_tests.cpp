@@ -1,4 +1,5 @@
 #include "convert.h"
+#include "json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,62 @@ TEST(FloatToText, GeneralFormat) {
     EXPECT_EQ(floatToText(5445.6L, u'.'), u"5445.6");
 }
 
+// Amounts: the general format, but never scientific, at the border of 1e15 and beyond.
+TEST(AmountToText, FixedNotationAtEverySize) {
+    const struct {
+        long double value;
+        std::u16string text;
+    } rows[] = {
+        {999999999999999.4L, u"999999999999999"},
+        {999999999999999.5L, u"1000000000000000"},
+        {1e15L, u"1000000000000000"},
+        {1.271e15L, u"1271000000000000"},
+        {1234567890123456789.0L, u"1234567890123460000"},
+        {-1.271e15L, u"-1271000000000000"},
+        {1e20L, u"100000000000000000000"},
+        {0.01L, u"0,01"},
+        {0.000001L, u"0,000001"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(kliche::amountToText(r.value, u','), r.text) << kliche::toUtf8(r.text);
+}
+
+// Below 1e15 an amount reads exactly as the general format has it.
+TEST(AmountToText, BelowTheBorderIsTheGeneralFormat) {
+    for (long double value = 0.01L; value < 1e15L; value = value * 7.3L + 0.01L) {
+        SCOPED_TRACE(kliche::toUtf8(floatToText(value, u'.')));
+        EXPECT_EQ(kliche::amountToText(value, u','), floatToText(value, u','));
+        EXPECT_EQ(kliche::amountToText(-value, u'.'), floatToText(-value, u'.'));
+    }
+}
+
 TEST(Utf, RoundTripsCyrillicAndAstralText) {
     const std::u16string s = u"Латунь x 😀";
     EXPECT_EQ(kliche::fromUtf8(kliche::toUtf8(s)), s);
+}
+
+// JSON is UTF-8, so whatever bytes a text holds, its JSON string is valid UTF-8: the
+// valid sequences stay as they are and every other byte becomes one U+FFFD.
+TEST(JsonString, IsValidUtf8WhateverTheTextHolds) {
+    const std::string kReplacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::string text, json;
+    } rows[] = {
+        {"plain text", "Price.xlsx", "\"Price.xlsx\""},
+        {"Cyrillic and an emoji", "Цены 😀", "\"Цены 😀\""},
+        {"quote, backslash and control characters", "a\"b\\c\n\t\x01", R"("a\"b\\c\n\t\u0001")"},
+        {"a Latin-1 byte in a file name", "/tmp/Pr\xE9is", "\"/tmp/Pr" + kReplacement + "is\""},
+        {"a lone continuation byte", "a\x80z", "\"a" + kReplacement + "z\""},
+        {"a sequence cut short at the end", "ab\xD0", "\"ab" + kReplacement + "\""},
+        {"a sequence cut short by a letter", "\xE2\x82z",
+         "\"" + kReplacement + kReplacement + "z\""},
+        {"an overlong form", "\xC0\xAF", "\"" + kReplacement + kReplacement + "\""},
+        {"an encoded surrogate", "\xED\xA0\x80",
+         "\"" + kReplacement + kReplacement + kReplacement + "\""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(kliche::jsonString(row.text), row.json);
+    }
 }

@@ -2,14 +2,19 @@
 
 #include "child_process.h"
 #include "test_files.h"
+#include <chars.h>
 #include <price_loader.h>
+#include <test_names.h>
 #include <workbook_formats.h>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -24,15 +29,24 @@ struct ToolRun {
 
 // The locale is fixed: the decimal separator comes from it. Locales other than C.UTF-8
 // come from the ones compiled for the tests.
-ToolRun runTool(const std::vector<std::string>& arguments, const std::string& locale = "C.UTF-8") {
+kliche::testprocess::ChildSpec toolSpec(const std::vector<std::string>& arguments,
+                                        const std::string& locale = "C.UTF-8") {
     kliche::testprocess::ChildSpec spec;
     spec.program = KLICHE_PRICES_TOOL;
     spec.arguments = arguments;
     spec.environment = {"LC_ALL=" + locale, "LANG=" + locale};
     if (locale != "C.UTF-8") spec.environment.push_back("LOCPATH=" KLICHE_TEST_LOCPATH);
     spec.errorsIntoOut = true;
+    return spec;
+}
+
+ToolRun runSpec(const kliche::testprocess::ChildSpec& spec) {
     const kliche::testprocess::ChildRun run = kliche::testprocess::runChild(spec);
     return {run.status, run.out};
+}
+
+ToolRun runTool(const std::vector<std::string>& arguments, const std::string& locale = "C.UTF-8") {
+    return runSpec(toolSpec(arguments, locale));
 }
 
 TEST(PricesTool, PrintsEveryCellOfTheSampleAndSucceeds) {
@@ -141,6 +155,161 @@ TEST(PricesTool, GivesTheWindowsMessageForTheSameFolder) {
         EXPECT_NE(tool.status, 0);
         EXPECT_EQ(toolMessage(tool.output), window);
     }
+}
+
+// A file name in another encoding goes into the JSON as U+FFFD, as kliche-quote's JSON
+// has it, so that the output stays UTF-8.
+TEST(PricesTool, JsonIsUtf8WhateverTheFileIsCalled) {
+    kliche::testfiles::TempDir dir;
+    const fs::path latin1 = dir.path() / "Pr\xE9is";
+    fs::copy_file(KLICHE_SAMPLE_PRICE, latin1);
+    const ToolRun r = runTool({"--json", latin1.string()});
+    EXPECT_EQ(r.status, 0) << r.output;
+    for (std::size_t i = 0; i < r.output.size();) {
+        const auto sequence = kliche::chars::decodeUtf8(std::string_view(r.output).substr(i));
+        ASSERT_TRUE(sequence.valid) << "byte " << i << " of " << r.output;
+        i += sequence.length;
+    }
+    EXPECT_NE(r.output.find("\"file\": \"" + dir.path().string() + "/Pr\xEF\xBF\xBDis\""),
+              std::string::npos)
+        << r.output;
+}
+
+// ---- Names that are no workbook file ------------------------------------------------
+
+// Runs the tool as the user "nobody" when the tests run as root, whose reading no file
+// rights stop; as it is when the file rights already apply to this user.
+kliche::testprocess::ChildSpec withoutRootsRights(kliche::testprocess::ChildSpec spec) {
+    if (::geteuid() != 0) return spec;
+    std::vector<std::string> arguments{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                       spec.program.string()};
+    arguments.insert(arguments.end(), spec.arguments.begin(), spec.arguments.end());
+    spec.program = "/usr/bin/setpriv";
+    spec.arguments = std::move(arguments);
+    return spec;
+}
+
+struct FileShape {
+    const char* name;
+    // Puts the shape below `dir` and gives what the tool is told to read.
+    std::function<fs::path(const fs::path& dir)> make;
+    // The report after "Книга цен FILE ".
+    std::string report;
+    // Only file rights keep it from being read.
+    bool rights = false;
+};
+
+void PrintTo(const FileShape& shape, std::ostream* os) {
+    *os << shape.name;
+}
+
+const std::string kNotAFile =
+    "не является книгой: это не обычный файл, а канал, устройство или сокет.";
+const std::string kLoop = "не читается: в пути петля символических ссылок.";
+const std::string kTooLong = "не читается: путь слишком длинный.";
+
+std::vector<FileShape> fileShapes() {
+    using namespace kliche::testfiles;
+    auto inFolder = [](const fs::path& dir, void (*make)(const fs::path&)) {
+        make(dir / "Price");
+        return dir;
+    };
+    return {
+        {"named pipe",
+         [](const fs::path& d) {
+             makeFifo(d / "prices");
+             return d / "prices";
+         },
+         kNotAFile},
+        {"folder whose Price is a named pipe",
+         [inFolder](const fs::path& d) { return inFolder(d, makeFifo); }, kNotAFile},
+        {"symbolic link loop",
+         [](const fs::path& d) {
+             makeSymlinkLoop(d / "prices");
+             return d / "prices";
+         },
+         kLoop},
+        {"folder whose Price is a symbolic link loop",
+         [inFolder](const fs::path& d) { return inFolder(d, makeSymlinkLoop); }, kLoop},
+        {"path longer than the system takes", [](const fs::path& d) { return tooLongPath(d); },
+         kTooLong},
+        {"folder whose Price links to a name too long",
+         [inFolder](const fs::path& d) { return inFolder(d, makeSymlinkToTooLongName); }, kTooLong},
+        {"file without the right to read it",
+         [](const fs::path& d) {
+             fs::copy_file(KLICHE_SAMPLE_PRICE, d / "prices.xlsx");
+             fs::permissions(d,
+                             fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+             fs::permissions(d / "prices.xlsx", fs::perms::none);
+             return d / "prices.xlsx";
+         },
+         "не читается: нет прав на чтение файла.", true},
+        {"folder that may not be entered",
+         [](const fs::path& d) {
+             fs::create_directory(d / "closed");
+             fs::copy_file(KLICHE_SAMPLE_PRICE, d / "closed" / "Price");
+             fs::permissions(d,
+                             fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+             fs::permissions(d / "closed", fs::perms::none);
+             return d / "closed" / "Price";
+         },
+         "не читается: нет прав на вход в папку на пути к ней.", true},
+    };
+}
+
+class PricesToolFileShape : public ::testing::TestWithParam<FileShape> {};
+
+// Whatever the name stands for, the tool ends with a report of what it is, and never
+// waits on it.
+TEST_P(PricesToolFileShape, IsReportedForWhatItIs) {
+    const FileShape& shape = GetParam();
+    kliche::testfiles::TempDir dir;
+    const fs::path given = shape.make(dir.path());
+    std::error_code ec;
+    const fs::path workbook = fs::is_directory(given, ec) ? given / "Price" : given;
+    const auto spec = toolSpec({given.string()});
+    const ToolRun r = runSpec(shape.rights ? withoutRootsRights(spec) : spec);
+    fs::permissions(dir.path(), fs::perms::owner_all);
+    for (const char* closed : {"closed", "prices.xlsx"})
+        fs::permissions(dir.path() / closed, fs::perms::owner_all, ec);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_EQ(toolMessage(r.output), "Книга цен " + workbook.string() + " " + shape.report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, PricesToolFileShape, ::testing::ValuesIn(fileShapes()),
+                         kliche::RowName());
+
+// Standard input left open by a program that writes nothing is no workbook either.
+TEST(PricesTool, AnIdlePipeOnStandardInputIsReportedNotWaitedOn) {
+    kliche::testfiles::TempDir dir;
+    const fs::path pipe = dir.path() / "idle";
+    kliche::testfiles::makeFifo(pipe);
+    // Held open for writing, so that opening it for reading finds a writer and the tool
+    // gets a pipe that stays empty.
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    auto spec = toolSpec({"/dev/stdin"});
+    spec.inputFd = reader;
+    const ToolRun r = runSpec(spec);
+    ::close(reader);
+    ::close(writer);
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_EQ(toolMessage(r.output), "Книга цен /dev/stdin " + kNotAFile);
+}
+
+// From a folder whose full path is longer than the system takes in one name, the
+// Price workbook there is still read.
+TEST(PricesTool, ReadsThePriceOfAFolderWithAPathTooLongToName) {
+    kliche::testfiles::TempDir dir;
+    const kliche::testfiles::DeepFolder deep(dir.path());
+    deep.copyIn(KLICHE_SAMPLE_PRICE, "Price");
+    auto spec = toolSpec({});
+    spec.directoryFd = deep.descriptor();
+    const ToolRun r = runSpec(spec);
+    EXPECT_EQ(r.status, 0) << r.output.substr(0, 500);
+    EXPECT_NE(r.output.find("Прочитаны все ячейки (42)."), std::string::npos);
 }
 
 } // namespace

@@ -28,12 +28,16 @@ using ToolRun = testprocess::ChildRun;
 
 // Runs kliche-quote in `dir` with a fixed locale ("C.UTF-8": the point is the
 // separator; "ru_RU.UTF-8" from the locales compiled for the tests: the comma).
+// `directoryFd`, when given, is a folder too deep to name to start in instead of `dir`.
+// A tool that waits for input that never comes is killed after a minute instead of
+// holding the tests up.
 ToolRun runQuote(const std::vector<std::string>& args, const fs::path& dir,
-                 const std::string& locale = "C.UTF-8") {
+                 const std::string& locale = "C.UTF-8", int directoryFd = -1) {
     testprocess::ChildSpec spec;
     spec.program = KLICHE_QUOTE_TOOL;
     spec.arguments = args;
     spec.directory = dir;
+    spec.directoryFd = directoryFd;
     spec.environment = {"LC_ALL=" + locale, "LANG=" + locale};
     if (locale != "C.UTF-8") spec.environment.push_back("LOCPATH=" KLICHE_TEST_LOCPATH);
     return testprocess::runChild(spec);
@@ -260,6 +264,14 @@ TEST_F(QuoteToolTest, options_the_window_would_not_take_are_refused_by_name) {
          {"--milling"},
          "--milling: фрезерование полок окно предлагает только после резки фасок"},
         {etched, {"--holes", "100"}, "--holes 100: окно принимает число от 0 до 99"},
+        // The count field takes two characters.
+        {etched,
+         {"--holes", "007"},
+         "--holes 007: окно принимает число от 0 до 99, одну или две цифры, как в поле "
+         "количества"},
+        {{"--material", "brass", "--method", "engraving", "--type", "congreve", "--size", "5x4"},
+         {"--counter-matrices", "002"},
+         "--counter-matrices 002: окно принимает число от 0 до 99, одну или две цифры"},
         {etched, {"--urgent", "sunday"}, "--urgent sunday: допустимо weekdays, days-off"},
         {etched, {"--colour", "red"}, "--colour: неизвестный параметр"},
         {{"--material", "magnesium", "--method", "etching", "--type", "blind", "--size", "5x4"},
@@ -284,6 +296,13 @@ TEST_F(QuoteToolTest, options_the_window_would_not_take_are_refused_by_name) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.err.rfind("kliche-quote: " + r.message, 0), 0u);
     }
+    // Two digits with a leading zero are what the field holds after typing "7".
+    std::vector<std::string> holes = etched;
+    holes.insert(holes.end(), {"--holes", "07"});
+    const ToolRun twoDigits = runQuote(holes, dir.path());
+    EXPECT_EQ(twoDigits.status, 0) << twoDigits.err;
+    EXPECT_NE(twoDigits.out.find("Количество отверстий: 7\n"), std::string::npos) << twoDigits.out;
+
     std::vector<std::string> args = brass;
     args.insert(args.end(), {"--bevel", "--json"});
     const ToolRun json = runQuote(args, dir.path());
@@ -343,6 +362,73 @@ TEST_F(QuoteToolTest, an_unreadable_workbook_gives_its_loading_report_and_status
     const ToolRun broken = runQuote(args, dir.path());
     EXPECT_EQ(broken.status, 1);
     EXPECT_EQ(broken.out.rfind("{\"error\": \"", 0), 0u) << broken.out;
+}
+
+// Totals far beyond any real price come out as the window shows them: plain digits.
+TEST_F(QuoteToolTest, large_totals_are_shown_in_fixed_notation) {
+    const struct {
+        const char* name;
+        double Zena_L, Zena_L_min;
+        std::string size, text;
+    } rows[] = {
+        // 31 × 41 = 1271 cm² with the margins.
+        {"rate of 1e12 per cm2", 1e12, 900, "30x40", "1271000000000000 руб."},
+        {"minimum just below 1e15", 20, 999999999999999.4, "5x4", "999999999999999 руб."},
+        {"minimum rounding up to 1e15", 20, 999999999999999.5, "5x4", "1000000000000000 руб."},
+        {"minimum of 1e15", 20, 1e15, "5x4", "1000000000000000 руб."},
+        {"minimum of 1e20", 20, 1e20, "5x4", "100000000000000000000 руб."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PriceList prices = testPrices();
+        prices.Zena_L = row.Zena_L;
+        prices.Zena_L_min = row.Zena_L_min;
+        writeWorkbook(workbook, prices, {30, 40, 40, 60});
+        const std::vector<std::string> order = {"--material", "brass",    "--method", "engraving",
+                                                "--type",     "stamping", "--size",   row.size};
+        const ToolRun plain = runQuote(order, dir.path(), "ru_RU.UTF-8");
+        EXPECT_EQ(plain.status, 0) << plain.err;
+        EXPECT_NE(plain.out.find("\nИтого: " + row.text + "\n"), std::string::npos) << plain.out;
+        std::vector<std::string> args = order;
+        args.push_back("--json");
+        const ToolRun json = runQuote(args, dir.path(), "ru_RU.UTF-8");
+        EXPECT_NE(json.out.find("\"text\": \"" + row.text + "\""), std::string::npos) << json.out;
+    }
+}
+
+// A named pipe in place of the workbook is reported as no workbook, never waited on,
+// whether it is named with --prices or is the Price of the current folder.
+TEST_F(QuoteToolTest, a_named_pipe_for_the_workbook_is_reported_not_waited_on) {
+    const std::vector<std::string> order = {"--material", "brass",    "--method", "engraving",
+                                            "--type",     "stamping", "--size",   "5x4"};
+    const std::string notAFile =
+        " не является книгой: это не обычный файл, а канал, устройство или сокет.";
+    testfiles::makeFifo(dir.path() / "Price");
+    const ToolRun here = runQuote(order, dir.path());
+    EXPECT_EQ(here.status, 1);
+    EXPECT_EQ(here.err,
+              "kliche-quote: Книга цен " + (dir.path() / "Price").string() + notAFile + "\n");
+
+    std::vector<std::string> args = order;
+    args.insert(args.end(), {"--prices", (dir.path() / "Price").string(), "--json"});
+    const ToolRun named = runQuote(args, fs::path("/tmp"));
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.out,
+              "{\"error\": \"Книга цен " + (dir.path() / "Price").string() + notAFile + "\"}\n");
+}
+
+// A folder whose full path is longer than the system takes in one name still has its
+// Price read, as kliche-prices reads it there.
+TEST_F(QuoteToolTest, the_price_of_a_folder_with_a_path_too_long_to_name_is_read) {
+    writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
+    const ToolRun near = runQuote(brassCongreve().args(), dir.path());
+    ASSERT_EQ(near.status, 0) << near.err;
+    const testfiles::DeepFolder folder(dir.path());
+    folder.copyIn(workbook, "Price");
+    const ToolRun deep =
+        runQuote(brassCongreve().args(), dir.path(), "C.UTF-8", folder.descriptor());
+    EXPECT_EQ(deep.status, 0) << deep.err.substr(0, 300);
+    EXPECT_EQ(withoutDate(deep.out), withoutDate(near.out));
 }
 
 // Random orders on random price workbooks: the tool's quote (or its rejection) is the

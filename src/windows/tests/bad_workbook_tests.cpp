@@ -257,6 +257,18 @@ std::vector<BadWorkbook> badWorkbooks() {
              chmod(price.c_str(), 0);
          },
          "Книга цен {Price} не читается: нет прав на чтение файла.", "M2"},
+        {"named pipe", [](const fs::path& price, const PriceList&) { testfiles::makeFifo(price); },
+         "Книга цен {Price} не является книгой: это не обычный файл, а канал, устройство или "
+         "сокет.",
+         "M2"},
+        {"symbolic link loop",
+         [](const fs::path& price, const PriceList&) { testfiles::makeSymlinkLoop(price); },
+         "Книга цен {Price} не читается: в пути петля символических ссылок.", "M2"},
+        {"symbolic link to a name too long",
+         [](const fs::path& price, const PriceList&) {
+             testfiles::makeSymlinkToTooLongName(price);
+         },
+         "Книга цен {Price} не читается: путь слишком длинный.", "M2"},
         {"empty", bytes(""),
          "Книга цен {Price} пуста (0 байт): это не книга Excel или OpenDocument.", "M2"},
         {"text", bytes("Гравировка латунь 900 руб.\nТравление магний 700 руб.\n"), kNotAWorkbook,

@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include "convert.h"
+#include "test_names.h"
 
 namespace kliche {
 namespace {
@@ -278,6 +279,54 @@ TEST_F(CalculationTest, second_order_after_reset_keeps_prices_and_counts) {
     EXPECT_EQ(f->Label8->caption(), u"900 руб.");
     EXPECT_EQ(session.Kol_KM, 0);
 }
+
+// ---- Large amounts ---------------------------------------------------------------
+
+struct LargeAmount {
+    const char* name;
+    long double Zena_L, Zena_L_min;
+    std::u16string width, height;
+    std::u16string label;
+};
+
+void PrintTo(const LargeAmount& row, std::ostream* os) {
+    *os << row.name;
+}
+
+// A brass plate priced from a rate or from a minimum charge far beyond any real price.
+class LargeAmountTest : public WindowTest, public ::testing::WithParamInterface<LargeAmount> {
+protected:
+    void SetUp() override {
+        prices.Zena_L = GetParam().Zena_L;
+        prices.Zena_L_min = GetParam().Zena_L_min;
+        start(pricesInMemory(prices));
+    }
+};
+
+// Every amount is shown in plain fixed notation, to at most 15 significant digits.
+TEST_P(LargeAmountTest, is_shown_in_fixed_notation) {
+    const LargeAmount& row = GetParam();
+    chooseBrassFoil();
+    type(row.width);
+    type(row.height);
+    click(*f->Button1);
+    EXPECT_EQ(toUtf8(f->Label8->caption()), toUtf8(row.label));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, LargeAmountTest,
+    ::testing::Values(
+        // 31 × 41 = 1271 cm² with the margins.
+        LargeAmount{"rate of 1e12 per cm2", 1e12L, 900, u"30,0", u"40,0", u"1271000000000000 руб."},
+        LargeAmount{"minimum just below 1e15 rounds down", 20, 999999999999999.4L, u"5,0", u"4,0",
+                    u"999999999999999 руб."},
+        LargeAmount{"minimum just below 1e15 rounds up to it", 20, 999999999999999.5L, u"5,0",
+                    u"4,0", u"1000000000000000 руб."},
+        LargeAmount{"minimum of 1e15", 20, 1e15L, u"5,0", u"4,0", u"1000000000000000 руб."},
+        LargeAmount{"minimum of 1e20", 20, 1e20L, u"5,0", u"4,0", u"100000000000000000000 руб."},
+        LargeAmount{"minimum with kopecks below 1e15", 20, 123456789012.34L, u"5,0", u"4,0",
+                    u"123456789012,34 руб."}),
+    RowName());
 
 } // namespace
 } // namespace kliche
