@@ -3,7 +3,8 @@
 // must be inflated, but the body of a table that is not needed is skipped unparsed
 // (only its markup is scanned for the end of the table), and so are the rows of the
 // first table after the price rows. Parsing stops at the first row after the price
-// rows of the active table; tables after it are never inflated.
+// rows of the active table; the tables after it are inflated for the part's CRC, but not
+// parsed or scanned.
 //
 // The first table is read up to its price rows even when settings name an active
 // table: the named table may not exist, and then the first one stands in. Those rows

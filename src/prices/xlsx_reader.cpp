@@ -1,6 +1,7 @@
 // The .xlsx/.xlsm reader: workbook.xml names the active sheet, its relationships give
-// the sheet's part, and only that part is streamed, up to the last row of the price
-// table. Shared strings are read only as far as the highest index the cells use.
+// the sheet's part, and only that part is parsed, up to the last row of the price
+// table. Shared strings are parsed only as far as the highest index the cells use. What
+// follows in either part is inflated unparsed, for its CRC.
 
 #include "cell_values.h"
 #include "format_readers.h"

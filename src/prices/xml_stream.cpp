@@ -373,7 +373,11 @@ void parsePart(ZipArchive& archive, std::string_view part, std::uint64_t limit,
         }
         if (!state.refused.empty()) damaged(archive.name(), where + ": " + state.refused);
         if (!handler.fault().empty()) damaged(archive.name(), where + ": " + handler.fault());
-        if (state.stopped) return;
+        if (state.stopped) {
+            // What follows is not parsed, but inflated all the same, for the CRC.
+            stream.finish();
+            return;
+        }
         if (state.skipTo > 0) {
             carry = skip();
             fed = state.lastEvent;

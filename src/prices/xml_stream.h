@@ -82,7 +82,9 @@ private:
 // Parses part `part` of `archive` with `handler`. A DOCTYPE (and with it any entity)
 // is refused, external entities are never fetched, and depth and token size are bounded.
 // Content the handler skips is checked only for balanced, matching tags (and the same
-// depth and token bounds); its attributes, text and references are not looked at.
+// depth and token bounds); its attributes, text and references are not looked at. When
+// the handler stops, the rest of the part is inflated unparsed, so that a part read from
+// is always checked against its length and CRC.
 void parsePart(ZipArchive& archive, std::string_view part, std::uint64_t limit,
                XmlHandler& handler);
 

@@ -705,4 +705,101 @@ TEST(LargeOds, ABombIsStoppedByItsRatioAndByTheAbsoluteBound) {
                                  "3840 МБ, больше допустимых 2048 МБ.");
 }
 
+// ---- parts checked to their end ----------------------------------------------------
+
+// A workbook whose part holding the cells is stored uncompressed, so that a byte of it
+// can be changed in place after the CRC was computed; `damage` does that to the archive.
+struct DamagedPart {
+    const char* name;
+    std::function<Parts()> parts;
+    std::string part; // the one stored and damaged
+    std::function<std::string(const std::string& archive)> damage;
+    std::string report; // "" when the undamaged values must come out
+};
+
+void PrintTo(const DamagedPart& row, std::ostream* os) {
+    *os << row.name;
+}
+
+Parts realParts(const char* workbook) {
+    return unzip(readFile(realWorkbook(workbook)));
+}
+
+std::string crcReport(const std::string& part) {
+    return "Книга цен Price повреждена: контрольная сумма (CRC) части " + part + " не сходится.";
+}
+
+// A price sheet with a row after the price table, and M2 naming shared string 0 of two.
+Parts sheetWithTailAndStrings() {
+    Parts parts = xlsx(R"(<row r="2"><c r="M2" t="s"><v>0</v></c></row>)"
+                       R"(<row r="40"><c r="A40"><v>123</v></c></row>)");
+    parts.push_back({"xl/sharedStrings.xml", "<sst xmlns=\"" + kMain +
+                                                 "\"><si><t>30</t></si><si><t>примечание</t>"
+                                                 "</si></sst>"});
+    return parts;
+}
+
+std::vector<DamagedPart> damagedParts() {
+    const std::string sheet = "xl/worksheets/sheet2.xml";
+    const std::string ownSheet = "xl/worksheets/sheet1.xml";
+    const auto replace = [](std::string part, std::string from, std::string to) {
+        return [=](const std::string& archive) { return storedDamaged(archive, part, from, to); };
+    };
+    const auto resize = [](std::string part, long delta) {
+        return [=](const std::string& archive) { return withDeclaredSize(archive, part, delta); };
+    };
+    const auto intact = [](const std::string& archive) { return archive; };
+    std::size_t sheetSize = 0;
+    for (const auto& [name, content] : realParts("sample"))
+        if (name == sheet) sheetSize = content.size();
+    return {
+        {"sample stored, intact", [] { return realParts("sample"); }, sheet, intact, ""},
+        {"sample, one bit turns row 2 into row 3", [] { return realParts("sample"); }, sheet,
+         replace(sheet, R"(<row r="2")", R"(<row r="3")"), crcReport(sheet)},
+        {"sample, declared 100 bytes more than stored", [] { return realParts("sample"); }, sheet,
+         resize(sheet, 100),
+         "Книга цен Price повреждена: часть " + sheet + " распаковывается в " +
+             std::to_string(sheetSize) + " байт, а объявлено " + std::to_string(sheetSize + 100) +
+             "."},
+        {"sample, declared 100 bytes less than stored", [] { return realParts("sample"); }, sheet,
+         resize(sheet, -100), crcReport(sheet)},
+        {"a value after the price table changed", sheetWithTailAndStrings, ownSheet,
+         replace(ownSheet, "<v>123</v>", "<v>124</v>"), crcReport(ownSheet)},
+        {"a shared string after the one needed changed", sheetWithTailAndStrings,
+         "xl/sharedStrings.xml", replace("xl/sharedStrings.xml", "<t>при", "<t>ПРИ"),
+         crcReport("xl/sharedStrings.xml")},
+        {"hand-made stored, intact", sheetWithTailAndStrings, ownSheet, intact, ""},
+        {"ods stored, intact", [] { return realParts("ods_kinds.ods"); }, "content.xml", intact,
+         ""},
+        {"ods, a price in the active table changed", [] { return realParts("ods_kinds.ods"); },
+         "content.xml", replace("content.xml", R"(office:value="1500")", R"(office:value="9500")"),
+         crcReport("content.xml")},
+        {"ods, a table after the active one changed", [] { return realParts("ods_kinds.ods"); },
+         "content.xml", replace("content.xml", R"(table:name="Потом")", R"(table:name="Позже")"),
+         crcReport("content.xml")},
+    };
+}
+
+class DamagedStoredPart : public ::testing::TestWithParam<DamagedPart> {};
+
+// Whatever the reader stops at, a part it takes values from is inflated to its end and
+// checked against its declared size and CRC; the undamaged copies read as they are.
+TEST_P(DamagedStoredPart, IsRefusedWhereverTheDamageIs) {
+    const DamagedPart& row = GetParam();
+    const Parts parts = row.parts();
+    const std::string stored = zipBytes(parts, {row.part});
+    const std::string damaged = row.damage(stored);
+    if (!row.report.empty()) {
+        EXPECT_NE(damaged, stored);
+        EXPECT_EQ(refusal(damaged), row.report);
+        return;
+    }
+    const PriceCellValues expected = readPriceCellsFromMemory(zipBytes(parts), "Price");
+    const PriceCellValues cells = readPriceCellsFromMemory(damaged, "Price");
+    for (std::size_t i = 0; i < priceCellCount; ++i)
+        EXPECT_TRUE(sameCell(cells[i], expected[i])) << priceCells()[i].address;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, DamagedStoredPart, ::testing::ValuesIn(damagedParts()), RowName());
+
 } // namespace
