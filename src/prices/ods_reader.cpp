@@ -117,6 +117,7 @@ public:
         if (e.ns != kTable) return Next::proceed();
         if (e.local == "table") {
             if (tableDepth_++ > 0) return Next::proceed();
+            if (tableOrdinal_ >= kMaxSheets) return refuse(tooManySheets());
             const char* name = e.attribute(kTable, "name");
             const bool isNamed =
                 !foundNamed_ && name && !activeName_.empty() && activeName_ == name;
@@ -124,11 +125,17 @@ public:
             if (isNamed) foundNamed_ = true;
             ++tableOrdinal_;
             nextRow_ = 1;
+            columns_ = 0;
             inRow_ = false;
             tableElementDepth_ = e.depth;
             // A table that is not kept is skipped whole; its end never arrives.
             if (!target_) return skipTable();
+        } else if (tableDepth_ == 1 && target_ && e.local == "table-column") {
+            // Column styles before the rows, each for one or more columns.
+            columns_ += repeatCount(e.attribute(kTable, "number-columns-repeated"));
+            if (columns_ > kMaxColumns) return refuse(tooManyColumns());
         } else if (tableDepth_ == 1 && target_ && e.local == "table-row") {
+            if (nextRow_ > kMaxRows) return refuse(tooManyRows());
             const std::uint64_t repeat = repeatCount(e.attribute(kTable, "number-rows-repeated"));
             block_.firstRow = nextRow_;
             block_.lastRow = nextRow_ + repeat - 1;
@@ -142,6 +149,7 @@ public:
             }
         } else if (tableDepth_ == 1 && target_ && inRow_ &&
                    (e.local == "table-cell" || e.local == "covered-table-cell")) {
+            if (nextColumn_ > kMaxColumns) return refuse(tooManyCells(block_.firstRow));
             const std::uint64_t repeat =
                 repeatCount(e.attribute(kTable, "number-columns-repeated"));
             block_.firstColumn = nextColumn_;
@@ -311,6 +319,7 @@ private:
     PriceCellValues* target_ = nullptr; // the table being kept, or null while skipping
     std::uint64_t tableOrdinal_ = 0;
     std::uint64_t nextRow_ = 1, nextColumn_ = 1;
+    std::uint64_t columns_ = 0;   // declared by the table's column elements
     CellBlock block_{0, 0, 0, 0}; // the rows of the current row element, the columns of its cell
     bool inRow_ = false;
 

@@ -755,7 +755,10 @@ std::vector<DamagedPart> damagedParts() {
     return {
         {"sample stored, intact", [] { return realParts("sample"); }, sheet, intact, ""},
         {"sample, one bit turns row 2 into row 3", [] { return realParts("sample"); }, sheet,
-         replace(sheet, R"(<row r="2")", R"(<row r="3")"), crcReport(sheet)},
+         replace(sheet, R"(<row r="2")", R"(<row r="3")"),
+         "Книга цен Price повреждена: часть " + sheet + ": строка 3 стоит после строки 3."},
+        {"sample, one bit turns B3's 1500 into 1501", [] { return realParts("sample"); }, sheet,
+         replace(sheet, "<v>1500</v>", "<v>1501</v>"), crcReport(sheet)},
         {"sample, declared 100 bytes more than stored", [] { return realParts("sample"); }, sheet,
          resize(sheet, 100),
          "Книга цен Price повреждена: часть " + sheet + " распаковывается в " +
@@ -801,5 +804,158 @@ TEST_P(DamagedStoredPart, IsRefusedWhereverTheDamageIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, DamagedStoredPart, ::testing::ValuesIn(damagedParts()), RowName());
+
+// ---- bounds on what is scanned -------------------------------------------------------
+
+// What a file costs to read grows with the tables, rows and cells scanned, not with its
+// bytes: a few hundred kilobytes can hold a million tables. Each shape below is made
+// just past a bound (and, where it reads, just within it); the full-sized files are
+// made by bench/make_hostile_workbooks.py.
+struct ScanBound {
+    const char* name;
+    std::function<std::string()> bytes;
+    std::string report; // "" when M2 must read as 30
+};
+
+void PrintTo(const ScanBound& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const std::string kM2Row = R"(<row r="2"><c r="M2"><v>30</v></c></row>)";
+
+// The hand-made xlsx with `extra` sheets after the price sheet, all of them its own.
+std::string xlsxWithSheets(std::size_t extra) {
+    Parts parts = xlsx(kM2Row);
+    std::string sheets;
+    for (std::size_t i = 0; i < extra; ++i)
+        sheets += R"(<sheet name="S)" + std::to_string(i) + R"(" sheetId="9" r:id="rId1"/>)";
+    parts[1].second.insert(parts[1].second.find("</sheets>"), sheets);
+    return zipBytes(parts);
+}
+
+// Row 1 of an xlsx with `count` copies of `cell`, then M2.
+std::string xlsxWideRow(std::size_t count, const std::string& cell) {
+    std::string row = R"(<row r="1">)";
+    for (std::size_t i = 0; i < count; ++i)
+        row += cell;
+    return zipBytes(xlsx(row + "</row>" + kM2Row));
+}
+
+// An ods whose content is `before` (tables), then the price table, active by its
+// settings: `head` (column declarations or rows), `row1` as its next row, then a row
+// whose M2 is 30 (row 2 when `head` holds no rows).
+std::string ods(const std::string& before, const std::string& head, const std::string& row1) {
+    const std::string m2 =
+        R"(<table:table-row><table:table-cell table:number-columns-repeated="12"/>)"
+        R"(<table:table-cell office:value-type="float" office:value="30"/></table:table-row>)";
+    return zipBytes(
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+         {"content.xml",
+          R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+          R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0")"
+          R"( xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0">)"
+          R"(<office:body><office:spreadsheet>)" +
+              before + R"(<table:table table:name="Цены">)" + head + "<table:table-row>" + row1 +
+              "</table:table-row>" + m2 +
+              "</table:table></office:spreadsheet></office:body></office:document-content>"},
+         {"settings.xml",
+          R"(<office:document-settings xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+          R"( xmlns:config="urn:oasis:names:tc:opendocument:xmlns:config:1.0"><office:settings>)"
+          R"(<config:config-item-set config:name="ooo:view-settings">)"
+          R"(<config:config-item config:name="ActiveTable" config:type="string">Цены)"
+          "</config:config-item></config:config-item-set></office:settings>"
+          "</office:document-settings>"}});
+}
+
+std::string repeated(std::size_t count, const std::string& piece) {
+    std::string out;
+    out.reserve(count * piece.size());
+    for (std::size_t i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+const std::string kOneCellTable =
+    R"(<table:table table:name="T"><table:table-row><table:table-cell/></table:table-row>)"
+    "</table:table>";
+const std::string kOdsCell = R"(<table:table-cell office:value-type="float" office:value="1"/>)";
+
+std::string refusedBeyond(const std::string& why) {
+    return "Книга цен Price отклонена: " + why + ".";
+}
+
+std::vector<ScanBound> scanBounds() {
+    const std::string cells = "в строке 1 больше 16384 ячеек, больше, чем столбцов в "
+                              "электронной таблице";
+    const std::string rows = "на листе больше 1048576 строк, больше, чем бывает в электронной "
+                             "таблице";
+    const std::string sheets = "в ней больше 10000 листов, это не прайс-лист";
+    return {
+        {"xlsx of 10000 sheets", [] { return xlsxWithSheets(9'999); }, ""},
+        {"xlsx of 10001 sheets", [] { return xlsxWithSheets(10'000); }, refusedBeyond(sheets)},
+        {"xlsx row of 16384 cells", [] { return xlsxWideRow(16'384, "<c><v>1</v></c>"); }, ""},
+        {"xlsx row of 16385 cells", [] { return xlsxWideRow(16'385, "<c><v>1</v></c>"); },
+         refusedBeyond(cells)},
+        {"xlsx row of 16385 cells all named A1",
+         [] { return xlsxWideRow(16'385, R"(<c r="A1"><v>1</v></c>)"); }, refusedBeyond(cells)},
+        {"xlsx cell in column XFE", [] { return xlsxWideRow(1, R"(<c r="XFE1"><v>1</v></c>)"); },
+         refusedBeyond(cells)},
+        {"xlsx row 1048577 after the prices",
+         [] { return zipBytes(xlsx(kM2Row + R"(<row r="1048577"/>)")); }, refusedBeyond(rows)},
+        {"xlsx rows out of order (M2 after row 5)",
+         [] { return zipBytes(xlsx(R"(<row r="5"/>)" + kM2Row)); },
+         "Книга цен Price повреждена: часть xl/worksheets/sheet1.xml: строка 2 стоит после "
+         "строки 5."},
+        {"ods of 9999 tables before the active one",
+         [] { return ods(repeated(9'999, kOneCellTable), "", ""); }, ""},
+        {"ods of 10000 tables before the active one",
+         [] { return ods(repeated(10'000, kOneCellTable), "", ""); }, refusedBeyond(sheets)},
+        {"ods row of 16384 cells", [] { return ods("", "", repeated(16'384, kOdsCell)); }, ""},
+        {"ods row of 16385 cells", [] { return ods("", "", repeated(16'385, kOdsCell)); },
+         refusedBeyond(cells)},
+        {"ods cell repeated across every column, then one more",
+         [] {
+             return ods("", "",
+                        R"(<table:table-cell table:number-columns-repeated="16384"/>)" + kOdsCell);
+         },
+         refusedBeyond(cells)},
+        {"ods column declarations for 16385 columns",
+         [] {
+             return ods("",
+                        R"(<table:table-column table:number-columns-repeated="16383"/>)"
+                        "<table:table-column/><table:table-column/>",
+                        "");
+         },
+         refusedBeyond("на листе больше 16384 столбцов, больше, чем бывает в электронной "
+                       "таблице")},
+        {"ods column declarations for 16384 columns",
+         [] { return ods("", repeated(16'384, R"(<table:table-column/>)"), ""); }, ""},
+        {"ods rows repeated to the last row, then one more",
+         [] {
+             return ods("",
+                        R"(<table:table-row table:number-rows-repeated="1048576">)"
+                        "<table:table-cell/></table:table-row>",
+                        "");
+         },
+         refusedBeyond(rows)},
+    };
+}
+
+class BeyondARealWorkbook : public ::testing::TestWithParam<ScanBound> {};
+
+TEST_P(BeyondARealWorkbook, IsRefusedAtTheFirstTableRowOrCellPastTheBound) {
+    const ScanBound& row = GetParam();
+    const std::string bytes = row.bytes();
+    if (!row.report.empty()) {
+        EXPECT_EQ(refusal(bytes), row.report);
+        return;
+    }
+    const PriceCellValues cells = readPriceCellsFromMemory(bytes, "Price");
+    ASSERT_EQ(priceCells()[0].address, std::string_view("M2"));
+    EXPECT_EQ(cells[0].kind, CellValue::Kind::Number);
+    EXPECT_EQ(cells[0].number, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BeyondARealWorkbook, ::testing::ValuesIn(scanBounds()), RowName());
 
 } // namespace

@@ -300,9 +300,9 @@ std::vector<BadWorkbook> badWorkbooks() {
              return b;
          }),
          kArchiveBroken, "M2"},
-        {"sheet stored, one bit flipped after its CRC (row 2 reads as row 3)",
+        {"sheet stored, one bit flipped after its CRC (B3 reads as B2)",
          storedThen([](std::string b) {
-             return testfiles::storedDamaged(b, kSheetPart, R"(<row r="2">)", R"(<row r="3">)");
+             return testfiles::storedDamaged(b, kSheetPart, R"(<c r="B3">)", R"(<c r="B2">)");
          }),
          "Книга цен {Price} повреждена: контрольная сумма (CRC) части " + kSheetPart +
              " не сходится.",
@@ -323,6 +323,37 @@ std::vector<BadWorkbook> badWorkbooks() {
          },
          "Книга цен {Price} повреждена: контрольная сумма (CRC) части content.xml не сходится.",
          "M2"},
+        {"sheet with 16385 cells in row 1", parts([](Parts& p) {
+             std::string row = R"(<row r="1">)";
+             for (int i = 0; i < 16'385; ++i)
+                 row += "<c><v>1</v></c>";
+             p[3].second.insert(p[3].second.find("<sheetData>") + 11, row + "</row>");
+         }),
+         "Книга цен {Price} отклонена: в строке 1 больше 16384 ячеек, больше, чем столбцов в "
+         "электронной таблице.",
+         "M2"},
+        {"ods of 10000 tables before the active one",
+         [](const fs::path& price, const PriceList&) {
+             std::string content =
+                 R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+                 R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0">)"
+                 "<office:body><office:spreadsheet>";
+             for (int i = 0; i < 10'000; ++i)
+                 content += R"(<table:table table:name="T"><table:table-row><table:table-cell/>)"
+                            "</table:table-row></table:table>";
+             content += R"(<table:table table:name="Цены"/>)"
+                        "</office:spreadsheet></office:body></office:document-content>";
+             writeZip(
+                 price,
+                 {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                  {"content.xml", content},
+                  {"settings.xml",
+                   R"(<office:document-settings xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+                   R"( xmlns:config="urn:oasis:names:tc:opendocument:xmlns:config:1.0">)"
+                   R"(<config:config-item config:name="ActiveTable">Цены</config:config-item>)"
+                   "</office:document-settings>"}});
+         },
+         "Книга цен {Price} отклонена: в ней больше 10000 листов, это не прайс-лист.", "M2"},
         {"another kind of zip (a Word document)",
          [](const fs::path& price, const PriceList&) {
              writeZip(price, {{"[Content_Types].xml", "<Types/>"},
