@@ -192,4 +192,23 @@ int priceCellAt(std::uint64_t row, std::uint64_t column) {
     return g.index[row * (g.columns + 1) + column];
 }
 
+std::string tooManySheets() {
+    return "в ней больше " + std::to_string(kMaxSheets) + " листов, это не прайс-лист";
+}
+
+std::string tooManyRows() {
+    return "на листе больше " + std::to_string(kMaxRows) +
+           " строк, больше, чем бывает в электронной таблице";
+}
+
+std::string tooManyColumns() {
+    return "на листе больше " + std::to_string(kMaxColumns) +
+           " столбцов, больше, чем бывает в электронной таблице";
+}
+
+std::string tooManyCells(std::uint64_t row) {
+    return "в строке " + std::to_string(row) + " больше " + std::to_string(kMaxColumns) +
+           " ячеек, больше, чем столбцов в электронной таблице";
+}
+
 } // namespace kliche::workbook

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kliche::workbook {
@@ -19,6 +20,21 @@ std::optional<double> isoDurationToDays(std::string_view text);
 std::optional<double> parseXmlNumber(std::string_view text);
 // An unsigned decimal index of at most 18 digits ("42"), nothing else around it.
 std::optional<std::uint64_t> parseIndex(std::string_view text);
+
+// What a spreadsheet program's workbook holds at most: the rows and columns of the
+// largest sheet Excel and LibreOffice make, and more sheets than any price list has.
+// Cost grows with the elements scanned, not with the bytes, so a small file of millions
+// of tables or cells would take minutes; the readers count as they scan and refuse a
+// file at the first table, row or cell beyond these.
+inline constexpr std::uint64_t kMaxSheets = 10'000;
+inline constexpr std::uint64_t kMaxRows = 1'048'576;
+inline constexpr std::uint64_t kMaxColumns = 16'384;
+
+// Why a file beyond them is refused, for "Книга цен FILE отклонена: " + why.
+std::string tooManySheets();
+std::string tooManyRows();
+std::string tooManyColumns();
+std::string tooManyCells(std::uint64_t row);
 
 // The last row and the last column (from 1) that hold a price cell: a reader may stop
 // once it is past them.

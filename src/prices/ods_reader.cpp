@@ -3,7 +3,8 @@
 // must be inflated, but the body of a table that is not needed is skipped unparsed
 // (only its markup is scanned for the end of the table), and so are the rows of the
 // first table after the price rows. Parsing stops at the first row after the price
-// rows of the active table; tables after it are never inflated.
+// rows of the active table; the tables after it are inflated for the part's CRC, but not
+// parsed or scanned.
 //
 // The first table is read up to its price rows even when settings name an active
 // table: the named table may not exist, and then the first one stands in. Those rows
@@ -116,6 +117,7 @@ public:
         if (e.ns != kTable) return Next::proceed();
         if (e.local == "table") {
             if (tableDepth_++ > 0) return Next::proceed();
+            if (tableOrdinal_ >= kMaxSheets) return refuse(tooManySheets());
             const char* name = e.attribute(kTable, "name");
             const bool isNamed =
                 !foundNamed_ && name && !activeName_.empty() && activeName_ == name;
@@ -123,11 +125,17 @@ public:
             if (isNamed) foundNamed_ = true;
             ++tableOrdinal_;
             nextRow_ = 1;
+            columns_ = 0;
             inRow_ = false;
             tableElementDepth_ = e.depth;
             // A table that is not kept is skipped whole; its end never arrives.
             if (!target_) return skipTable();
+        } else if (tableDepth_ == 1 && target_ && e.local == "table-column") {
+            // Column styles before the rows, each for one or more columns.
+            columns_ += repeatCount(e.attribute(kTable, "number-columns-repeated"));
+            if (columns_ > kMaxColumns) return refuse(tooManyColumns());
         } else if (tableDepth_ == 1 && target_ && e.local == "table-row") {
+            if (nextRow_ > kMaxRows) return refuse(tooManyRows());
             const std::uint64_t repeat = repeatCount(e.attribute(kTable, "number-rows-repeated"));
             block_.firstRow = nextRow_;
             block_.lastRow = nextRow_ + repeat - 1;
@@ -141,6 +149,7 @@ public:
             }
         } else if (tableDepth_ == 1 && target_ && inRow_ &&
                    (e.local == "table-cell" || e.local == "covered-table-cell")) {
+            if (nextColumn_ > kMaxColumns) return refuse(tooManyCells(block_.firstRow));
             const std::uint64_t repeat =
                 repeatCount(e.attribute(kTable, "number-columns-repeated"));
             block_.firstColumn = nextColumn_;
@@ -310,6 +319,7 @@ private:
     PriceCellValues* target_ = nullptr; // the table being kept, or null while skipping
     std::uint64_t tableOrdinal_ = 0;
     std::uint64_t nextRow_ = 1, nextColumn_ = 1;
+    std::uint64_t columns_ = 0;   // declared by the table's column elements
     CellBlock block_{0, 0, 0, 0}; // the rows of the current row element, the columns of its cell
     bool inRow_ = false;
 

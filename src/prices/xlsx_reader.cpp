@@ -1,6 +1,7 @@
 // The .xlsx/.xlsm reader: workbook.xml names the active sheet, its relationships give
-// the sheet's part, and only that part is streamed, up to the last row of the price
-// table. Shared strings are read only as far as the highest index the cells use.
+// the sheet's part, and only that part is parsed, up to the last row of the price
+// table. Shared strings are parsed only as far as the highest index the cells use. What
+// follows in either part is inflated unparsed, for its CRC.
 
 #include "cell_values.h"
 #include "format_readers.h"
@@ -47,7 +48,7 @@ public:
             }
         } else if (e.local == "sheet") {
             const char* id = relAttribute(e, "id");
-            if (sheetRelIds_.size() > 100000) return fail("слишком много листов");
+            if (sheetRelIds_.size() >= kMaxSheets) return refuse(tooManySheets());
             sheetRelIds_.emplace_back(id ? id : "");
         }
         return Next::proceed();
@@ -189,14 +190,26 @@ public:
             const char* r = e.attribute("", "r");
             const auto number = r ? parseIndex(r) : std::optional<std::uint64_t>(row_ + 1);
             if (!number || *number == 0) return fail("неверный номер строки");
+            if (*number > kMaxRows) return refuse(tooManyRows());
+            // Rows come in ascending order, as spreadsheet programs write and demand them;
+            // that is what lets the reader stop after the price rows, and it bounds the
+            // cells parsed before then to those of the price rows.
+            if (*number <= row_)
+                return fail("строка " + std::to_string(*number) + " стоит после строки " +
+                            std::to_string(row_));
             row_ = *number;
             column_ = 0;
+            cellsInRow_ = 0;
             // Rows are stored in ascending order: nothing after this can be a price cell.
             if (row_ > lastPriceRow()) return Next::stop();
         } else if (e.local == "c") {
             const char* r = e.attribute("", "r");
             std::uint64_t cellRow = row_, cellColumn = column_ + 1;
             if (r && !parseReference(r, cellRow, cellColumn)) return fail("неверный адрес ячейки");
+            if (cellRow > kMaxRows) return refuse(tooManyRows());
+            // Counted as well as placed: cells may all name the same column.
+            if (cellColumn > kMaxColumns || ++cellsInRow_ > kMaxColumns)
+                return refuse(tooManyCells(row_));
             column_ = cellColumn;
             inCell_ = true;
             cell_ = PendingCell{};
@@ -244,6 +257,7 @@ private:
     std::vector<PendingCell> found_;
     bool inSheetData_ = false;
     std::uint64_t row_ = 0, column_ = 0;
+    std::uint64_t cellsInRow_ = 0;
     PendingCell cell_;
     bool inCell_ = false, inValue_ = false, inInline_ = false;
     StringItemText item_;

@@ -372,8 +372,13 @@ void parsePart(ZipArchive& archive, std::string_view part, std::uint64_t limit,
             status = XML_ParseBuffer(p, static_cast<int>(n), n == 0);
         }
         if (!state.refused.empty()) damaged(archive.name(), where + ": " + state.refused);
+        if (handler.refused()) fail(archive.name(), "отклонена: " + handler.fault() + ".");
         if (!handler.fault().empty()) damaged(archive.name(), where + ": " + handler.fault());
-        if (state.stopped) return;
+        if (state.stopped) {
+            // What follows is not parsed, but inflated all the same, for the CRC.
+            stream.finish();
+            return;
+        }
         if (state.skipTo > 0) {
             carry = skip();
             fed = state.lastEvent;

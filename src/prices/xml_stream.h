@@ -64,6 +64,8 @@ public:
 
     // Why the handler gave up on the content, or empty.
     const std::string& fault() const { return fault_; }
+    // The fault is a workbook beyond what a real one holds, not a damaged one.
+    bool refused() const { return refused_; }
 
 protected:
     // Records a fault in the content; the parse ends with it. Returns Next::stop() for
@@ -72,17 +74,26 @@ protected:
         if (fault_.empty()) fault_ = std::move(why);
         return Next::stop();
     }
+    // Refuses the workbook for holding more than a real one can: the parse ends with
+    // "Книга цен FILE отклонена: " + why + ".". Returns Next::stop().
+    Next refuse(std::string why) {
+        refused_ = fault_.empty();
+        return fail(std::move(why));
+    }
     // Appends to `text`, failing with `why` when it grows past kMaxTextBytes.
     Next appendBounded(std::string& text, std::string_view piece, const char* why);
 
 private:
     std::string fault_;
+    bool refused_ = false;
 };
 
 // Parses part `part` of `archive` with `handler`. A DOCTYPE (and with it any entity)
 // is refused, external entities are never fetched, and depth and token size are bounded.
 // Content the handler skips is checked only for balanced, matching tags (and the same
-// depth and token bounds); its attributes, text and references are not looked at.
+// depth and token bounds); its attributes, text and references are not looked at. When
+// the handler stops, the rest of the part is inflated unparsed, so that a part read from
+// is always checked against its length and CRC.
 void parsePart(ZipArchive& archive, std::string_view part, std::uint64_t limit,
                XmlHandler& handler);
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include <unzip.h>
 
@@ -262,21 +263,32 @@ ZipArchive::PartReader::~PartReader() {
 
 std::size_t ZipArchive::PartReader::read(char* buf, std::size_t size) {
     const unzFile zip = handle(archive_.zip_);
-    const auto unreadable = [&] {
-        damaged(archive_.name(), "часть " + part_ + " не распаковывается");
-    };
+    const std::string& file = archive_.name();
     if (!open_) return 0;
     const int n =
         unzReadCurrentFile(zip, buf, static_cast<unsigned>(std::min<std::size_t>(size, 1u << 30)));
-    if (n < 0) unreadable();
+    if (n < 0) damaged(file, "часть " + part_ + " не распаковывается");
     total_ += static_cast<std::uint64_t>(n);
     if (n == 0) {
-        // The library stops at the declared size; a shorter part is cut short, and the
-        // CRC is checked as the part is closed.
+        // The library stops at the declared size, so a part that inflates to less is cut
+        // short or declares too much. It compares the CRC only once the declared size has
+        // been inflated, as closing the part then does.
         open_ = false;
-        if (unzCloseCurrentFile(zip) != UNZ_OK || total_ != size_) unreadable();
+        const int closed = unzCloseCurrentFile(zip);
+        if (total_ != size_)
+            damaged(file, "часть " + part_ + " распаковывается в " + std::to_string(total_) +
+                              " байт, а объявлено " + std::to_string(size_));
+        if (closed == UNZ_CRCERROR)
+            damaged(file, "контрольная сумма (CRC) части " + part_ + " не сходится");
+        if (closed != UNZ_OK) damaged(file, "часть " + part_ + " не распаковывается");
     }
     return static_cast<std::size_t>(n);
+}
+
+void ZipArchive::PartReader::finish() {
+    std::vector<char> scratch(1u << 16);
+    while (read(scratch.data(), scratch.size()) > 0) {
+    }
 }
 
 } // namespace kliche::workbook

@@ -1,9 +1,9 @@
 #pragma once
 // The zip container of .xlsx/.xlsm and .ods workbooks: finding a part by name and
 // inflating it within bounds. The file comes from outside, so a part is refused up front
-// when its declared size or its compression ratio is out of bounds, its inflated length
-// must be the declared one and its CRC must match. Nothing outside this file sees the
-// zip library.
+// when its declared size or its compression ratio is out of bounds, and a part read from
+// is inflated to its end, where its length must be the declared one and its CRC must
+// match. Nothing outside this file sees the zip library.
 
 #include "workbook_file.h"
 
@@ -64,6 +64,10 @@ public:
         // The next bytes into buf; 0 at the end of the part, once its length and CRC
         // are checked.
         std::size_t read(char* buf, std::size_t size);
+        // Inflates what is left of the part without handing it out, so that its length
+        // and CRC are checked however early the reader stopped: a damaged byte after
+        // the price cells may as well sit before them.
+        void finish();
 
     private:
         ZipArchive& archive_;

@@ -1,5 +1,7 @@
 #include "test_files.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -39,7 +41,7 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string zipBytes(const Parts& parts) {
+std::string zipBytes(const Parts& parts, const std::vector<std::string>& stored) {
     TempDir dir("kliche-zip");
     const std::filesystem::path file = dir.path() / "build.zip";
     int error = 0;
@@ -53,7 +55,7 @@ std::string zipBytes(const Parts& parts) {
             zip_discard(z);
             throw std::runtime_error("zip_file_add failed");
         }
-        if (name == "mimetype")
+        if (name == "mimetype" || std::find(stored.begin(), stored.end(), name) != stored.end())
             zip_set_file_compression(z, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
     }
     if (zip_close(z) != 0) {
@@ -109,6 +111,45 @@ void DeepFolder::copyIn(const std::filesystem::path& file, const std::string& na
         ::write(out, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     ::close(out);
     if (!written) throw std::runtime_error("cannot write into the deep folder");
+}
+
+std::pair<std::size_t, std::size_t> partData(const std::string& bytes, const std::string& name) {
+    const auto le16 = [&](std::size_t at) {
+        return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at]) |
+                                        static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    for (std::size_t at = bytes.find("PK\x03\x04"); at != std::string::npos;
+         at = bytes.find("PK\x03\x04", at + 4))
+        if (bytes.compare(at + 30, le16(at + 26), name) == 0)
+            return {at + 30 + le16(at + 26) + le16(at + 28), at};
+    throw std::runtime_error("no part " + name);
+}
+
+std::string storedDamaged(std::string bytes, const std::string& name, std::string_view from,
+                          std::string_view to) {
+    if (from.size() != to.size()) throw std::runtime_error("damage must keep the length");
+    const std::size_t at = bytes.find(from, partData(bytes, name).first);
+    if (at == std::string::npos) throw std::runtime_error("no such bytes in " + name);
+    return bytes.replace(at, from.size(), to);
+}
+
+std::string withDeclaredSize(std::string bytes, const std::string& name, long delta) {
+    const auto add = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; --k)
+            v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(k)]);
+        v = static_cast<std::uint32_t>(static_cast<long>(v) + delta);
+        for (int k = 0; k < 4; ++k)
+            bytes[at + static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k));
+    };
+    add(partData(bytes, name).second + 22);
+    for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos;
+         at = bytes.find("PK\x01\x02", at + 4)) {
+        const std::size_t length = static_cast<unsigned char>(bytes[at + 28]) |
+                                   static_cast<unsigned char>(bytes[at + 29]) << 8;
+        if (bytes.compare(at + 46, length, name) == 0) add(at + 24);
+    }
+    return bytes;
 }
 
 } // namespace kliche::testfiles

@@ -68,7 +68,21 @@ private:
 using Parts = std::vector<std::pair<std::string, std::string>>;
 
 // The bytes of a zip archive holding `parts`, written by libzip. An OpenDocument
-// "mimetype" part is stored uncompressed, as the format wants.
-std::string zipBytes(const Parts& parts);
+// "mimetype" part is stored uncompressed, as the format wants, and so are the parts
+// named in `stored`, whose bytes can then be changed in place (storedDamaged()).
+std::string zipBytes(const Parts& parts, const std::vector<std::string>& stored = {});
+
+// Where the data of part `name` starts in zip `bytes` (after its local header), and its
+// local header. Throws when there is no such part.
+std::pair<std::size_t, std::size_t> partData(const std::string& bytes, const std::string& name);
+
+// The archive with the first `from` inside stored part `name` changed to `to` (of the
+// same length), its CRC left as it was: a part damaged after it was zipped.
+std::string storedDamaged(std::string bytes, const std::string& name, std::string_view from,
+                          std::string_view to);
+
+// The archive with `delta` added to the declared inflated size of part `name`, in its
+// local header and its directory entry alike.
+std::string withDeclaredSize(std::string bytes, const std::string& name, long delta);
 
 } // namespace kliche::testfiles

@@ -714,4 +714,257 @@ TEST(LargeOds, ABombIsStoppedByItsRatioAndByTheAbsoluteBound) {
                                  "3840 МБ, больше допустимых 2048 МБ.");
 }
 
+// ---- parts checked to their end ----------------------------------------------------
+
+// A workbook whose part holding the cells is stored uncompressed, so that a byte of it
+// can be changed in place after the CRC was computed; `damage` does that to the archive.
+struct DamagedPart {
+    const char* name;
+    std::function<Parts()> parts;
+    std::string part; // the one stored and damaged
+    std::function<std::string(const std::string& archive)> damage;
+    std::string report; // "" when the undamaged values must come out
+};
+
+void PrintTo(const DamagedPart& row, std::ostream* os) {
+    *os << row.name;
+}
+
+Parts realParts(const char* workbook) {
+    return unzip(readFile(realWorkbook(workbook)));
+}
+
+std::string crcReport(const std::string& part) {
+    return "Книга цен Price повреждена: контрольная сумма (CRC) части " + part + " не сходится.";
+}
+
+// A price sheet with a row after the price table, and M2 naming shared string 0 of two.
+Parts sheetWithTailAndStrings() {
+    Parts parts = xlsx(R"(<row r="2"><c r="M2" t="s"><v>0</v></c></row>)"
+                       R"(<row r="40"><c r="A40"><v>123</v></c></row>)");
+    parts.push_back({"xl/sharedStrings.xml", "<sst xmlns=\"" + kMain +
+                                                 "\"><si><t>30</t></si><si><t>примечание</t>"
+                                                 "</si></sst>"});
+    return parts;
+}
+
+std::vector<DamagedPart> damagedParts() {
+    const std::string sheet = "xl/worksheets/sheet2.xml";
+    const std::string ownSheet = "xl/worksheets/sheet1.xml";
+    const auto replace = [](std::string part, std::string from, std::string to) {
+        return [=](const std::string& archive) { return storedDamaged(archive, part, from, to); };
+    };
+    const auto resize = [](std::string part, long delta) {
+        return [=](const std::string& archive) { return withDeclaredSize(archive, part, delta); };
+    };
+    const auto intact = [](const std::string& archive) { return archive; };
+    std::size_t sheetSize = 0;
+    for (const auto& [name, content] : realParts("sample"))
+        if (name == sheet) sheetSize = content.size();
+    return {
+        {"sample stored, intact", [] { return realParts("sample"); }, sheet, intact, ""},
+        {"sample, one bit turns row 2 into row 3", [] { return realParts("sample"); }, sheet,
+         replace(sheet, R"(<row r="2")", R"(<row r="3")"),
+         "Книга цен Price повреждена: часть " + sheet + ": строка 3 стоит после строки 3."},
+        {"sample, one bit turns B3's 1500 into 1501", [] { return realParts("sample"); }, sheet,
+         replace(sheet, "<v>1500</v>", "<v>1501</v>"), crcReport(sheet)},
+        {"sample, declared 100 bytes more than stored", [] { return realParts("sample"); }, sheet,
+         resize(sheet, 100),
+         "Книга цен Price повреждена: часть " + sheet + " распаковывается в " +
+             std::to_string(sheetSize) + " байт, а объявлено " + std::to_string(sheetSize + 100) +
+             "."},
+        {"sample, declared 100 bytes less than stored", [] { return realParts("sample"); }, sheet,
+         resize(sheet, -100), crcReport(sheet)},
+        {"a value after the price table changed", sheetWithTailAndStrings, ownSheet,
+         replace(ownSheet, "<v>123</v>", "<v>124</v>"), crcReport(ownSheet)},
+        {"a shared string after the one needed changed", sheetWithTailAndStrings,
+         "xl/sharedStrings.xml", replace("xl/sharedStrings.xml", "<t>при", "<t>ПРИ"),
+         crcReport("xl/sharedStrings.xml")},
+        {"hand-made stored, intact", sheetWithTailAndStrings, ownSheet, intact, ""},
+        {"ods stored, intact", [] { return realParts("ods_kinds.ods"); }, "content.xml", intact,
+         ""},
+        {"ods, a price in the active table changed", [] { return realParts("ods_kinds.ods"); },
+         "content.xml", replace("content.xml", R"(office:value="1500")", R"(office:value="9500")"),
+         crcReport("content.xml")},
+        {"ods, a table after the active one changed", [] { return realParts("ods_kinds.ods"); },
+         "content.xml", replace("content.xml", R"(table:name="Потом")", R"(table:name="Позже")"),
+         crcReport("content.xml")},
+    };
+}
+
+class DamagedStoredPart : public ::testing::TestWithParam<DamagedPart> {};
+
+// Whatever the reader stops at, a part it takes values from is inflated to its end and
+// checked against its declared size and CRC; the undamaged copies read as they are.
+TEST_P(DamagedStoredPart, IsRefusedWhereverTheDamageIs) {
+    const DamagedPart& row = GetParam();
+    const Parts parts = row.parts();
+    const std::string stored = zipBytes(parts, {row.part});
+    const std::string damaged = row.damage(stored);
+    if (!row.report.empty()) {
+        EXPECT_NE(damaged, stored);
+        EXPECT_EQ(refusal(damaged), row.report);
+        return;
+    }
+    const PriceCellValues expected = readPriceCellsFromMemory(zipBytes(parts), "Price");
+    const PriceCellValues cells = readPriceCellsFromMemory(damaged, "Price");
+    for (std::size_t i = 0; i < priceCellCount; ++i)
+        EXPECT_TRUE(sameCell(cells[i], expected[i])) << priceCells()[i].address;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, DamagedStoredPart, ::testing::ValuesIn(damagedParts()), RowName());
+
+// ---- bounds on what is scanned -------------------------------------------------------
+
+// What a file costs to read grows with the tables, rows and cells scanned, not with its
+// bytes: a few hundred kilobytes can hold a million tables. Each shape below is made
+// just past a bound (and, where it reads, just within it); the full-sized files are
+// made by bench/make_hostile_workbooks.py.
+struct ScanBound {
+    const char* name;
+    std::function<std::string()> bytes;
+    std::string report; // "" when M2 must read as 30
+};
+
+void PrintTo(const ScanBound& row, std::ostream* os) {
+    *os << row.name;
+}
+
+const std::string kM2Row = R"(<row r="2"><c r="M2"><v>30</v></c></row>)";
+
+// The hand-made xlsx with `extra` sheets after the price sheet, all of them its own.
+std::string xlsxWithSheets(std::size_t extra) {
+    Parts parts = xlsx(kM2Row);
+    std::string sheets;
+    for (std::size_t i = 0; i < extra; ++i)
+        sheets += R"(<sheet name="S)" + std::to_string(i) + R"(" sheetId="9" r:id="rId1"/>)";
+    parts[1].second.insert(parts[1].second.find("</sheets>"), sheets);
+    return zipBytes(parts);
+}
+
+// Row 1 of an xlsx with `count` copies of `cell`, then M2.
+std::string xlsxWideRow(std::size_t count, const std::string& cell) {
+    std::string row = R"(<row r="1">)";
+    for (std::size_t i = 0; i < count; ++i)
+        row += cell;
+    return zipBytes(xlsx(row + "</row>" + kM2Row));
+}
+
+// An ods whose content is `before` (tables), then the price table, active by its
+// settings: `head` (column declarations or rows), `row1` as its next row, then a row
+// whose M2 is 30 (row 2 when `head` holds no rows).
+std::string ods(const std::string& before, const std::string& head, const std::string& row1) {
+    const std::string m2 =
+        R"(<table:table-row><table:table-cell table:number-columns-repeated="12"/>)"
+        R"(<table:table-cell office:value-type="float" office:value="30"/></table:table-row>)";
+    return zipBytes(
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+         {"content.xml",
+          R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+          R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0")"
+          R"( xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0">)"
+          R"(<office:body><office:spreadsheet>)" +
+              before + R"(<table:table table:name="Цены">)" + head + "<table:table-row>" + row1 +
+              "</table:table-row>" + m2 +
+              "</table:table></office:spreadsheet></office:body></office:document-content>"},
+         {"settings.xml",
+          R"(<office:document-settings xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+          R"( xmlns:config="urn:oasis:names:tc:opendocument:xmlns:config:1.0"><office:settings>)"
+          R"(<config:config-item-set config:name="ooo:view-settings">)"
+          R"(<config:config-item config:name="ActiveTable" config:type="string">Цены)"
+          "</config:config-item></config:config-item-set></office:settings>"
+          "</office:document-settings>"}});
+}
+
+std::string repeated(std::size_t count, const std::string& piece) {
+    std::string out;
+    out.reserve(count * piece.size());
+    for (std::size_t i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+const std::string kOneCellTable =
+    R"(<table:table table:name="T"><table:table-row><table:table-cell/></table:table-row>)"
+    "</table:table>";
+const std::string kOdsCell = R"(<table:table-cell office:value-type="float" office:value="1"/>)";
+
+std::string refusedBeyond(const std::string& why) {
+    return "Книга цен Price отклонена: " + why + ".";
+}
+
+std::vector<ScanBound> scanBounds() {
+    const std::string cells = "в строке 1 больше 16384 ячеек, больше, чем столбцов в "
+                              "электронной таблице";
+    const std::string rows = "на листе больше 1048576 строк, больше, чем бывает в электронной "
+                             "таблице";
+    const std::string sheets = "в ней больше 10000 листов, это не прайс-лист";
+    return {
+        {"xlsx of 10000 sheets", [] { return xlsxWithSheets(9'999); }, ""},
+        {"xlsx of 10001 sheets", [] { return xlsxWithSheets(10'000); }, refusedBeyond(sheets)},
+        {"xlsx row of 16384 cells", [] { return xlsxWideRow(16'384, "<c><v>1</v></c>"); }, ""},
+        {"xlsx row of 16385 cells", [] { return xlsxWideRow(16'385, "<c><v>1</v></c>"); },
+         refusedBeyond(cells)},
+        {"xlsx row of 16385 cells all named A1",
+         [] { return xlsxWideRow(16'385, R"(<c r="A1"><v>1</v></c>)"); }, refusedBeyond(cells)},
+        {"xlsx cell in column XFE", [] { return xlsxWideRow(1, R"(<c r="XFE1"><v>1</v></c>)"); },
+         refusedBeyond(cells)},
+        {"xlsx row 1048577 after the prices",
+         [] { return zipBytes(xlsx(kM2Row + R"(<row r="1048577"/>)")); }, refusedBeyond(rows)},
+        {"xlsx rows out of order (M2 after row 5)",
+         [] { return zipBytes(xlsx(R"(<row r="5"/>)" + kM2Row)); },
+         "Книга цен Price повреждена: часть xl/worksheets/sheet1.xml: строка 2 стоит после "
+         "строки 5."},
+        {"ods of 9999 tables before the active one",
+         [] { return ods(repeated(9'999, kOneCellTable), "", ""); }, ""},
+        {"ods of 10000 tables before the active one",
+         [] { return ods(repeated(10'000, kOneCellTable), "", ""); }, refusedBeyond(sheets)},
+        {"ods row of 16384 cells", [] { return ods("", "", repeated(16'384, kOdsCell)); }, ""},
+        {"ods row of 16385 cells", [] { return ods("", "", repeated(16'385, kOdsCell)); },
+         refusedBeyond(cells)},
+        {"ods cell repeated across every column, then one more",
+         [] {
+             return ods("", "",
+                        R"(<table:table-cell table:number-columns-repeated="16384"/>)" + kOdsCell);
+         },
+         refusedBeyond(cells)},
+        {"ods column declarations for 16385 columns",
+         [] {
+             return ods("",
+                        R"(<table:table-column table:number-columns-repeated="16383"/>)"
+                        "<table:table-column/><table:table-column/>",
+                        "");
+         },
+         refusedBeyond("на листе больше 16384 столбцов, больше, чем бывает в электронной "
+                       "таблице")},
+        {"ods column declarations for 16384 columns",
+         [] { return ods("", repeated(16'384, R"(<table:table-column/>)"), ""); }, ""},
+        {"ods rows repeated to the last row, then one more",
+         [] {
+             return ods("",
+                        R"(<table:table-row table:number-rows-repeated="1048576">)"
+                        "<table:table-cell/></table:table-row>",
+                        "");
+         },
+         refusedBeyond(rows)},
+    };
+}
+
+class BeyondARealWorkbook : public ::testing::TestWithParam<ScanBound> {};
+
+TEST_P(BeyondARealWorkbook, IsRefusedAtTheFirstTableRowOrCellPastTheBound) {
+    const ScanBound& row = GetParam();
+    const std::string bytes = row.bytes();
+    if (!row.report.empty()) {
+        EXPECT_EQ(refusal(bytes), row.report);
+        return;
+    }
+    const PriceCellValues cells = readPriceCellsFromMemory(bytes, "Price");
+    ASSERT_EQ(priceCells()[0].address, std::string_view("M2"));
+    EXPECT_EQ(cells[0].kind, CellValue::Kind::Number);
+    EXPECT_EQ(cells[0].number, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, BeyondARealWorkbook, ::testing::ValuesIn(scanBounds()), RowName());
+
 } // namespace

@@ -112,11 +112,13 @@ std::string relsXml(const std::string& type = "worksheet") {
            type + R"(" Target="worksheets/sheet1.xml"/></Relationships>)";
 }
 
+const std::string kSheetPart = "xl/worksheets/sheet1.xml";
+
 Parts handMadeXlsx(const Cells& cells) {
     return {{"[Content_Types].xml", "<Types/>"},
             {"xl/workbook.xml", kWorkbookXml},
             {"xl/_rels/workbook.xml.rels", relsXml()},
-            {"xl/worksheets/sheet1.xml", sheetXml(cells)}};
+            {kSheetPart, sheetXml(cells)}};
 }
 
 Parts without(Parts parts, const std::string& name) {
@@ -124,14 +126,15 @@ Parts without(Parts parts, const std::string& name) {
     return parts;
 }
 
-void writeZip(const fs::path& file, const Parts& parts) {
-    writeFile(file, zipBytes(parts));
+void writeZip(const fs::path& file, const Parts& parts,
+              const std::vector<std::string>& stored = {}) {
+    writeFile(file, zipBytes(parts, stored));
 }
 
 // An OpenDocument spreadsheet of the shop's prices, one row per sheet row, with the
 // cell `changed` replaced by the given table-cell element.
 void writeOds(const fs::path& file, const PriceList& p, const std::string& changed,
-              const std::string& changedCell) {
+              const std::string& changedCell, const std::vector<std::string>& stored = {}) {
     std::map<std::pair<int, int>, std::string> at;
     for (std::size_t i = 0; i < priceCellCount; ++i) {
         const PriceCell& c = priceCells()[i];
@@ -159,8 +162,10 @@ void writeOds(const fs::path& file, const PriceList& p, const std::string& chang
         content += "</table:table-row>";
     }
     content += "</table:table></office:spreadsheet></office:body></office:document-content>";
-    writeZip(file, {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
-                    {"content.xml", content}});
+    writeZip(
+        file,
+        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}, {"content.xml", content}},
+        stored);
 }
 
 std::string ole2(const std::string& streamName) {
@@ -240,6 +245,14 @@ std::vector<BadWorkbook> badWorkbooks() {
     auto bytes = [](std::string content) {
         return [content](const fs::path& price, const PriceList&) { writeFile(price, content); };
     };
+    // The hand-made workbook with its sheet stored uncompressed and then damaged in place.
+    auto storedThen = [](std::function<std::string(std::string)> damage) {
+        return [damage](const fs::path& price, const PriceList& shop) {
+            writeZip(price, handMadeXlsx(shopCells(shop)), {kSheetPart});
+            writeFile(price, damage(readFile(price)));
+        };
+    };
+    const std::size_t sheetSize = sheetXml(shopCells(testPrices())).size();
     auto realThen = [](std::function<std::string(std::string)> damage) {
         return [damage](const fs::path& price, const PriceList& shop) {
             writeRealWorkbook(price, shop);
@@ -342,6 +355,60 @@ std::vector<BadWorkbook> badWorkbooks() {
              return b;
          }),
          kArchiveBroken, "M2"},
+        {"sheet stored, one bit flipped after its CRC (B3 reads as B2)",
+         storedThen([](std::string b) {
+             return testfiles::storedDamaged(b, kSheetPart, R"(<c r="B3">)", R"(<c r="B2">)");
+         }),
+         "Книга цен {Price} повреждена: контрольная сумма (CRC) части " + kSheetPart +
+             " не сходится.",
+         "M2"},
+        {"sheet declaring 100 bytes more than it holds",
+         storedThen([](std::string b) { return testfiles::withDeclaredSize(b, kSheetPart, 100); }),
+         "Книга цен {Price} повреждена: часть " + kSheetPart + " распаковывается в " +
+             std::to_string(sheetSize) + " байт, а объявлено " + std::to_string(sheetSize + 100) +
+             ".",
+         "M2"},
+        {"ods content stored, B11 changed from 1102 to 9102 after its CRC",
+         [](const fs::path& price, const PriceList& shop) {
+             writeOds(price, shop, "B11",
+                      R"(<table:table-cell office:value-type="float" office:value="1102"/>)",
+                      {"content.xml"});
+             writeFile(price, testfiles::storedDamaged(readFile(price), "content.xml", R"("1102")",
+                                                       R"("9102")"));
+         },
+         "Книга цен {Price} повреждена: контрольная сумма (CRC) части content.xml не сходится.",
+         "M2"},
+        {"sheet with 16385 cells in row 1", parts([](Parts& p) {
+             std::string row = R"(<row r="1">)";
+             for (int i = 0; i < 16'385; ++i)
+                 row += "<c><v>1</v></c>";
+             p[3].second.insert(p[3].second.find("<sheetData>") + 11, row + "</row>");
+         }),
+         "Книга цен {Price} отклонена: в строке 1 больше 16384 ячеек, больше, чем столбцов в "
+         "электронной таблице.",
+         "M2"},
+        {"ods of 10000 tables before the active one",
+         [](const fs::path& price, const PriceList&) {
+             std::string content =
+                 R"(<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+                 R"( xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0">)"
+                 "<office:body><office:spreadsheet>";
+             for (int i = 0; i < 10'000; ++i)
+                 content += R"(<table:table table:name="T"><table:table-row><table:table-cell/>)"
+                            "</table:table-row></table:table>";
+             content += R"(<table:table table:name="Цены"/>)"
+                        "</office:spreadsheet></office:body></office:document-content>";
+             writeZip(
+                 price,
+                 {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                  {"content.xml", content},
+                  {"settings.xml",
+                   R"(<office:document-settings xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0")"
+                   R"( xmlns:config="urn:oasis:names:tc:opendocument:xmlns:config:1.0">)"
+                   R"(<config:config-item config:name="ActiveTable">Цены</config:config-item>)"
+                   "</office:document-settings>"}});
+         },
+         "Книга цен {Price} отклонена: в ней больше 10000 листов, это не прайс-лист.", "M2"},
         {"another kind of zip (a Word document)",
          [](const fs::path& price, const PriceList&) {
              writeZip(price, {{"[Content_Types].xml", "<Types/>"},
