@@ -1,5 +1,7 @@
 #include "biff_reader.h"
 
+#include "workbook_errors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,13 +13,8 @@ namespace kliche::xls {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& file, const std::string& what) {
-    throw PriceError("Книга цен " + file + " " + what);
-}
-
-[[noreturn]] void damaged(const std::string& file, const std::string& detail) {
-    fail(file, "повреждена: " + detail + ".");
-}
+using workbook::damaged;
+using workbook::fail;
 
 // Record types.
 constexpr std::uint16_t kBof = 0x0809;
@@ -286,16 +283,6 @@ struct Globals {
     std::optional<Record> sst;
 };
 
-[[noreturn]] void notACellSheet(const std::string& file) {
-    fail(file, "не подходит: активный лист не является листом с ячейками (это диаграмма или лист "
-               "макросов). Сделайте активным лист с ценами и сохраните книгу.");
-}
-
-[[noreturn]] void failEncrypted(const std::string& file) {
-    fail(file,
-         "защищена паролем. Снимите пароль в программе электронных таблиц и сохраните книгу.");
-}
-
 Globals readGlobals(Records& records, const std::string& file) {
     Record r;
     if (!records.next(r) || r.type != kBof || r.data.size() < 4)
@@ -317,7 +304,7 @@ Globals readGlobals(Records& records, const std::string& file) {
         case kEof:
             return g;
         case kFilePass:
-            failEncrypted(file);
+            workbook::failProtected(file);
         case kCodePage:
             if (length >= 2 && !g.biff8) {
                 const std::uint16_t page = u16(r.data.data());
@@ -386,7 +373,7 @@ public:
             damaged(file_, "активный лист не начинается с записи BOF");
         const std::uint16_t kind = u16(r.data.data() + 2);
         if (kind != kWorksheetStream) {
-            if (kind == 0x0020 || kind == 0x0040) notACellSheet(file_);
+            if (kind == 0x0020 || kind == 0x0040) workbook::failNotACellSheet(file_);
             damaged(file_, "активный лист не является листом");
         }
         int nested = 0; // embedded charts carry BOF..EOF of their own
@@ -628,12 +615,11 @@ void readBiffWorkbook(StreamBytes& stream, const std::string& file, const CellMa
                       PriceCellValues& cells) {
     Records records(stream, file);
     const Globals globals = readGlobals(records, file);
-    if (globals.sheets.empty()) damaged(file, "в книге нет ни одного листа");
+    if (globals.sheets.empty()) workbook::failNoSheet(file);
     if (globals.activeSheet >= globals.sheets.size())
-        damaged(file,
-                "активный лист номер " + std::to_string(globals.activeSheet + 1) + " отсутствует");
+        workbook::failMissingActiveSheet(file, globals.activeSheet + 1u);
     const SheetEntry& sheet = globals.sheets[globals.activeSheet];
-    if (sheet.kind != 0) notACellSheet(file);
+    if (sheet.kind != 0) workbook::failNotACellSheet(file);
     SheetReader reader(records, globals, file, map, cells);
     reader.read(sheet);
     reader.readSharedStrings();

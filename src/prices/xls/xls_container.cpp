@@ -1,5 +1,7 @@
 #include "xls_container.h"
 
+#include "workbook_errors.h"
+
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -13,9 +15,7 @@ namespace kliche::xls {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& file, const std::string& what) {
-    throw PriceError("Книга цен " + file + " " + what);
-}
+using workbook::fail;
 
 struct Unref {
     void operator()(void* object) const { g_object_unref(object); }

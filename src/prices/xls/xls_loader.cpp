@@ -2,6 +2,7 @@
 // search path or a variable of the environment: in the installed layout in lib/kliche next
 // to the program's bin, in the build tree in the program's own folder.
 
+#include "workbook_errors.h"
 #include "xls_module_abi.h"
 #include "xls_workbook.h"
 
@@ -93,9 +94,9 @@ PriceCellValues readXls(const std::filesystem::path& file, std::string_view byte
                         const std::string& displayName) {
     const Module& m = module();
     if (!m.read)
-        throw PriceError("Книга цен " + displayName +
-                         " сохранена в формате Excel 97–2003 (.xls), но " + m.problem +
-                         ". Переустановите программу или сохраните книгу как книгу Excel (.xlsx).");
+        workbook::fail(displayName, "сохранена в формате Excel 97–2003 (.xls), но " + m.problem +
+                                        ". Переустановите программу или сохраните книгу как книгу "
+                                        "Excel (.xlsx).");
     std::array<KlicheXlsCellPlace, priceCellCount> places{};
     std::array<std::string, priceCellCount> addresses;
     for (std::size_t i = 0; i < priceCellCount; ++i) {

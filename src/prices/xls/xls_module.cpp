@@ -2,6 +2,7 @@
 // the program only when a workbook is an OLE2 document, so that libgsf and what it brings
 // cost nothing for the other formats.
 
+#include "workbook_errors.h"
 #include "xls_container.h"
 #include "xls_module_abi.h"
 
@@ -33,13 +34,10 @@ kliche_xls_read(const char* path, const char* bytes, std::size_t size, const cha
     } catch (const PriceError& e) {
         sink->failure(sink->context, e.what());
     } catch (const std::bad_alloc&) {
-        sink->failure(
-            sink->context,
-            (std::string("Книга цен ") + file + " не прочитана: не хватило памяти.").c_str());
+        sink->failure(sink->context, workbook::message(file, workbook::kOutOfMemory).c_str());
     } catch (...) {
-        sink->failure(
-            sink->context,
-            (std::string("Книга цен ") + file + " не прочитана: сбой модуля .xls.").c_str());
+        sink->failure(sink->context,
+                      workbook::message(file, "не прочитана: сбой модуля .xls.").c_str());
     }
 }
 }
