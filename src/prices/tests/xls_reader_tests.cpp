@@ -188,6 +188,36 @@ TEST(XlsWorkbook, WithoutTheModuleAnXlsGetsAClearMessageAndXlsxStillReads) {
     EXPECT_EQ(run(kSample, xlsxOutput), 0) << xlsxOutput;
 }
 
+// What a module hands over when memory runs out on either side (a text that cannot be
+// kept, a failure without its message) ends in the out-of-memory report: nothing is
+// thrown back through the module's frames.
+TEST(XlsWorkbook, AValueOrMessageThatCannotBeKeptEndsInTheOutOfMemoryReport) {
+    TempDir dir;
+    const fs::path tool = dir.path() / "kliche-prices";
+    fs::copy_file(KLICHE_PRICES_TOOL, tool);
+    fs::copy_file(KLICHE_FAKE_XLS_MODULE, dir.path() / "kliche-xls.so");
+    for (const char* name : {"long_text.xls", "no_message.xls"}) {
+        SCOPED_TRACE(name);
+        const fs::path workbook = dir.path() / name;
+        fs::copy_file(kXls / "gnumeric_sample.xls", workbook);
+        const std::string command = tool.string() + " '" + workbook.string() + "' 2>&1";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+            output.append(buf, n);
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+        EXPECT_NE(
+            output.find("Книга цен " + workbook.string() + " не прочитана: не хватило памяти."),
+            std::string::npos)
+            << output;
+    }
+}
+
 // A compound document without a workbook stream is another Office document.
 TEST(XlsWorkbook, ACompoundDocumentWithoutAWorkbookStreamIsNamedAsSuch) {
     std::string bytes = readFile(kXls / "libreoffice_sample.xls");

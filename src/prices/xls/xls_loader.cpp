@@ -70,22 +70,35 @@ struct Results {
     PriceCellValues cells;
     std::string failure;
     bool failed = false;
+    bool outOfMemory = false; // a value or the message could not be kept
 };
 
+// The module's sink. Both run inside the module's C frames: nothing may leave them.
 void takeCell(void* context, std::size_t index, int kind, double number, const char16_t* text,
-              std::size_t textLength) {
+              std::size_t textLength) noexcept {
     auto& r = *static_cast<Results*>(context);
-    if (index >= r.cells.size() || kind < 0 ||
-        kind > static_cast<int>(CellValue::Kind::FormulaWithoutResult))
+    if (index >= r.cells.size() || kind < KLICHE_XLS_EMPTY ||
+        kind > KLICHE_XLS_FORMULA_WITHOUT_RESULT)
         return;
-    r.cells[index] =
-        CellValue{static_cast<CellValue::Kind>(kind), number, std::u16string(text, textLength)};
+    try {
+        r.cells[index] =
+            CellValue{static_cast<CellValue::Kind>(kind), number, std::u16string(text, textLength)};
+    } catch (...) {
+        r.outOfMemory = true;
+    }
 }
 
-void takeFailure(void* context, const char* message) {
+void takeFailure(void* context, const char* message) noexcept {
     auto& r = *static_cast<Results*>(context);
     r.failed = true;
-    r.failure = message;
+    try {
+        if (message)
+            r.failure = message;
+        else
+            r.outOfMemory = true;
+    } catch (...) {
+        r.outOfMemory = true;
+    }
 }
 
 } // namespace
@@ -108,6 +121,7 @@ PriceCellValues readXls(const std::filesystem::path& file, std::string_view byte
     const KlicheXlsSink sink{&results, takeCell, takeFailure};
     m.read(file.empty() ? nullptr : file.c_str(), bytes.data(), bytes.size(), displayName.c_str(),
            places.data(), places.size(), &sink);
+    if (results.outOfMemory) workbook::fail(displayName, workbook::kOutOfMemory);
     if (results.failed) throw PriceError(results.failure);
     return results.cells;
 }
