@@ -4,6 +4,7 @@
 
 #include "workbook_errors.h"
 #include "xls_module_abi.h"
+#include "xls_module_place.h"
 #include "xls_workbook.h"
 
 #include <dlfcn.h>
@@ -25,7 +26,7 @@ std::vector<std::filesystem::path> candidates() {
     const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     const auto folder = program.parent_path();
-    return {(folder.parent_path() / "lib" / "kliche" / kModuleName).lexically_normal(),
+    return {(folder.parent_path() / kModuleFolder / kModuleName).lexically_normal(),
             folder / kModuleName};
 }
 
