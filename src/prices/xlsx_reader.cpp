@@ -337,10 +337,9 @@ void readXlsx(ZipArchive& archive, PriceCellValues& cells) {
 
     WorkbookHandler book;
     parsePart(archive, "xl/workbook.xml", kSmallPartLimit, book);
-    if (book.sheetRelIds().empty()) damaged(file, "в книге нет ни одного листа");
+    if (book.sheetRelIds().empty()) failNoSheet(file);
     if (book.activeTab() >= book.sheetRelIds().size())
-        damaged(file,
-                "активный лист номер " + std::to_string(book.activeTab() + 1) + " отсутствует");
+        failMissingActiveSheet(file, book.activeTab() + 1);
     const std::string& relId = book.sheetRelIds()[book.activeTab()];
 
     RelsHandler rels;
@@ -353,10 +352,7 @@ void readXlsx(ZipArchive& archive, PriceCellValues& cells) {
             sharedStringsPart = resolveTarget(r.target);
     }
     if (!sheetRel || sheetRel->external) damaged(file, "не найдена часть активного листа");
-    if (!endsWith(sheetRel->type, "/worksheet"))
-        fail(file, "не подходит: активный лист не является листом с ячейками (это диаграмма или "
-                   "лист макросов). "
-                   "Сделайте активным лист с ценами и сохраните книгу.");
+    if (!endsWith(sheetRel->type, "/worksheet")) failNotACellSheet(file);
 
     SheetHandler sheet;
     parsePart(archive, resolveTarget(sheetRel->target), kStreamedPartLimit, sheet);

@@ -152,4 +152,24 @@ std::string withDeclaredSize(std::string bytes, const std::string& name, long de
     return bytes;
 }
 
+std::string excel95Kinds(std::string bytes, int codePage, std::string_view m3) {
+    const std::string codePageRecord("\x42\x00\x02\x00\xE4\x04", 6);
+    const auto page = bytes.find(codePageRecord);
+    // LABEL (0x0204) of 10 bytes at row 2, column 12 (from 0): M3; then its format, length, text.
+    const std::string labelM3("\x04\x02\x0A\x00\x02\x00\x0C\x00", 8);
+    const auto label = bytes.find(labelM3);
+    if (page == std::string::npos || bytes.find(codePageRecord, page + 1) != std::string::npos ||
+        label == std::string::npos ||
+        bytes.substr(label + 10, 4) != std::string{'\x02', '\0', '4', '0'} || m3.size() != 2)
+        throw std::runtime_error("the Excel 95 fixture has changed");
+    if (codePage < 0) {
+        bytes[page] = '\xFF', bytes[page + 1] = '\x0F';
+    } else {
+        bytes[page + 4] = static_cast<char>(codePage & 0xFF);
+        bytes[page + 5] = static_cast<char>(codePage >> 8);
+    }
+    bytes.replace(label + 12, 2, m3);
+    return bytes;
+}
+
 } // namespace kliche::testfiles

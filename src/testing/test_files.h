@@ -85,4 +85,10 @@ std::string storedDamaged(std::string bytes, const std::string& name, std::strin
 // local header and its directory entry alike.
 std::string withDeclaredSize(std::string bytes, const std::string& name, long delta);
 
+// Gnumeric's Excel 95 copy of the kinds workbook (fixtures/xls/gnumeric_kinds_biff7.xls),
+// `bytes`, changed in place inside its compound document: its CODEPAGE record (1252)
+// names `codePage`, or becomes a record type no reader knows when `codePage` is negative,
+// and the two-byte text "40" of size cell M3 becomes the two bytes `m3`.
+std::string excel95Kinds(std::string bytes, int codePage, std::string_view m3);
+
 } // namespace kliche::testfiles

@@ -9,6 +9,7 @@
 #include "test_names.h"
 #include <price_loader.h>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <zip.h>
 #include <zlib.h>
@@ -355,6 +356,12 @@ std::string xlsDamaged(const std::function<void(CompoundDocument&)>& damage) {
     return d.bytes;
 }
 
+// Every stream is then taken for one of the mini stream, whose few blocks cannot hold
+// the workbook stream: libgsf refuses to open it.
+std::string xlsWithHugeMiniStreamCutoff() {
+    return xlsDamaged([](CompoundDocument& d) { put32(d.bytes, 0x38, 0xFFFFFFFD); });
+}
+
 std::vector<MemoryCase> memoryCases() {
     return {
         {"xls whose workbook sectors loop",
@@ -384,6 +391,7 @@ std::vector<MemoryCase> memoryCases() {
              });
          },
          2},
+        {"xls whose mini-stream cutoff is 4 GB", xlsWithHugeMiniStreamCutoff, 2},
         {"xls declaring 4 billion allocation-table sectors",
          [] { return xlsDamaged([](CompoundDocument& d) { put32(d.bytes, 0x2C, 0xFFFFFFFF); }); },
          2},
@@ -495,6 +503,68 @@ std::vector<MemoryCase> memoryCases() {
          },
          2},
     };
+}
+
+// What libgsf notes about a damaged compound document stays out of the process's log,
+// while anything else logged through GLib, which the program shares with Qt, reaches the
+// handlers it reached before any workbook was read.
+struct LogRecord {
+    std::string domain, message;
+};
+
+void recordLog(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer records) {
+    static_cast<std::vector<LogRecord>*>(records)->push_back(
+        {domain ? domain : "", message ? message : ""});
+}
+
+TEST(HostileXls, LibgsfNotesAreDroppedAndOtherLogMessagesStillReachTheirHandler) {
+    std::vector<LogRecord> records;
+    const GLogFunc previous = g_log_set_default_handler(recordLog, &records);
+    const std::vector<std::pair<const char*, std::string>> damaged = {
+        {"sectors past the end", xlsDamaged([](CompoundDocument& d) {
+             const std::uint32_t start = get32(d.bytes, d.workbookEntry() + 0x74);
+             put32(d.bytes, d.fatEntry(start), 0x7FFFFFF0);
+         })},
+        {"mini-stream cutoff of 4 GB", xlsWithHugeMiniStreamCutoff()},
+    };
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        EXPECT_THROW(readPriceCellsFromMemory(bytes, "Price"), PriceError);
+    }
+    for (const LogRecord& r : records)
+        ADD_FAILURE() << "logged while reading: [" << r.domain << "] " << r.message;
+    records.clear();
+    g_warning("a warning of the program itself");
+    g_log("GLib-GObject", G_LOG_LEVEL_WARNING, "a warning of GObject");
+    g_log_set_default_handler(previous, nullptr);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].domain, "");
+    EXPECT_EQ(records[0].message, "a warning of the program itself");
+    EXPECT_EQ(records[1].domain, "GLib-GObject");
+}
+
+// The same damaged files read by kliche-prices: the report goes to the standard output,
+// and nothing at all to the standard error stream.
+TEST(HostileXls, DamagedFilesLeaveTheStandardErrorStreamEmpty) {
+    for (const auto& c : memoryCases()) {
+        if (!std::string_view(c.name).starts_with("xls")) continue;
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        writeFile(dir.path() / "Price", c.bytes());
+        const std::string command = std::string(KLICHE_PRICES_TOOL) + " '" +
+                                    (dir.path() / "Price").string() + "' 2>&1 >/dev/null";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string errors;
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+            errors.append(buf, n);
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
+        EXPECT_EQ(errors, "");
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)

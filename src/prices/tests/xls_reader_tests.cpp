@@ -191,6 +191,36 @@ TEST(XlsWorkbook, WithoutTheModuleAnXlsGetsAClearMessageAndXlsxStillReads) {
     EXPECT_EQ(run(kSample, xlsxOutput), 0) << xlsxOutput;
 }
 
+// What a module hands over when memory runs out on either side (a text that cannot be
+// kept, a failure without its message) ends in the out-of-memory report: nothing is
+// thrown back through the module's frames.
+TEST(XlsWorkbook, AValueOrMessageThatCannotBeKeptEndsInTheOutOfMemoryReport) {
+    TempDir dir;
+    const fs::path tool = dir.path() / "kliche-prices";
+    fs::copy_file(KLICHE_PRICES_TOOL, tool);
+    fs::copy_file(KLICHE_FAKE_XLS_MODULE, dir.path() / "kliche-xls.so");
+    for (const char* name : {"long_text.xls", "no_message.xls"}) {
+        SCOPED_TRACE(name);
+        const fs::path workbook = dir.path() / name;
+        fs::copy_file(kXls / "gnumeric_sample.xls", workbook);
+        const std::string command = tool.string() + " '" + workbook.string() + "' 2>&1";
+        std::FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
+            output.append(buf, n);
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+        EXPECT_NE(
+            output.find("Книга цен " + workbook.string() + " не прочитана: не хватило памяти."),
+            std::string::npos)
+            << output;
+    }
+}
+
 // A compound document without a workbook stream is another Office document.
 TEST(XlsWorkbook, ACompoundDocumentWithoutAWorkbookStreamIsNamedAsSuch) {
     std::string bytes = readFile(kXls / "libreoffice_sample.xls");
@@ -205,6 +235,54 @@ TEST(XlsWorkbook, ACompoundDocumentWithoutAWorkbookStreamIsNamedAsSuch) {
         EXPECT_EQ(std::string(e.what()),
                   "Книга цен Price не является книгой Excel: это другой документ Microsoft Office "
                   "(в нём нет потока книги).");
+    }
+}
+
+// Gnumeric's Excel 95 file with its code page and the text of size cell M3 changed, read
+// through the module: a text is read in the page the workbook names, and a workbook that
+// names none, or one that Excel 95 never wrote, is refused rather than read in a guess.
+TEST(XlsWorkbook, Excel95TextsOfARealFileReadInItsCodePageOrAreRefused) {
+    const std::string excel95 = readFile(kXls / "gnumeric_kinds_biff7.xls");
+    const PriceCellValues unchanged = readPriceCellsFromMemory(excel95, "Price");
+    struct Row {
+        const char* name;
+        int codePage; // -1: no CODEPAGE record
+        std::string m3;
+        std::u16string text; // what M3 reads to
+        std::string refusal; // the whole report, when refused
+    };
+    const std::string brassShort = "\xCB\xF2"; // "Лт" in Windows-1251
+    const std::vector<Row> rows = {
+        {"Cyrillic in 1251", 1251, brassShort, u"Лт", ""},
+        {"the same bytes in 1252", 1252, brassShort, u"Ëò", ""},
+        {"ASCII without a code page", -1, "40", u"40", ""},
+        {"Cyrillic without a code page", -1, brassShort, u"",
+         "Книга цен Price сохранена в формате Excel 95 без указания кодировки, и текст в ячейке "
+         "M3 с символами вне ASCII нельзя прочитать однозначно. Откройте её в программе "
+         "электронных таблиц и сохраните как книгу Excel (.xlsx)."},
+        {"code page 1200", 1200, "40", u"",
+         "Книга цен Price сохранена в формате Excel 95 в кодировке 1200, она не поддерживается. "
+         "Откройте её в программе электронных таблиц и сохраните как книгу Excel (.xlsx)."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string bytes = excel95Kinds(excel95, row.codePage, row.m3);
+        if (!row.refusal.empty()) {
+            try {
+                readPriceCellsFromMemory(bytes, "Price");
+                ADD_FAILURE() << "read without complaint";
+            } catch (const PriceError& e) {
+                EXPECT_EQ(std::string(e.what()), row.refusal);
+            }
+            continue;
+        }
+        const PriceCellValues cells = readPriceCellsFromMemory(bytes, "Price");
+        EXPECT_TRUE(same(cells[cellIndex("M3")], {Kind::Text, 0, row.text}))
+            << describe(cells[cellIndex("M3")]);
+        for (std::size_t i = 0; i < priceCellCount; ++i) {
+            if (priceCells()[i].address == "M3") continue;
+            EXPECT_TRUE(same(cells[i], unchanged[i])) << priceCells()[i].address;
+        }
     }
 }
 
@@ -371,6 +449,78 @@ TEST(BiffRecords, Excel95TextIsReadInTheWorkbooksCodePage) {
     EXPECT_EQ(cells[cellIndex("M3")].text, u"мм2");
 }
 
+// An Excel 95 workbook's texts in the code page it names: M2 a LABEL, M3 a formula's string
+// result. A1, no price cell, holds Cyrillic bytes in every row: only the price cells' texts
+// need a code page.
+struct Excel95Text {
+    const char* name;
+    int codePage;         // the value of the CODEPAGE record; -1: the workbook has none
+    std::string m2, m3;   // the bytes of the two texts
+    std::u16string text2; // what M2 reads to
+    std::string refusal;  // a part of the report when the workbook is refused
+};
+
+void PrintTo(const Excel95Text& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class Excel95CodePage : public ::testing::TestWithParam<Excel95Text> {};
+
+TEST_P(Excel95CodePage, TextsReadInTheNamedPageOrTheWorkbookIsRefused) {
+    const Excel95Text& c = GetParam();
+    Stream s;
+    s.version = 0x0500;
+    if (c.codePage >= 0) s.globals = record(0x0042, le16(static_cast<unsigned>(c.codePage)));
+    const auto label = [](unsigned row, unsigned column, const std::string& bytes) {
+        return record(0x0204,
+                      cellHead(row, column) + le16(static_cast<unsigned>(bytes.size())) + bytes);
+    };
+    s.sheets = {label(0, 0, "\xCB\xE0\xF2\xF3\xED\xFC") + label(kRow2, kColumnM, c.m2) +
+                formula(kRow3, kColumnM, special(0, 0)) +
+                record(0x0207, le16(static_cast<unsigned>(c.m3.size())) + c.m3)};
+    const std::string bytes = s.build();
+    if (c.refusal.empty()) {
+        const auto cells = readStream(bytes);
+        EXPECT_EQ(cells[cellIndex("M2")].text, c.text2);
+        EXPECT_EQ(cells[cellIndex("M3")].kind, Kind::Text);
+        return;
+    }
+    try {
+        readStream(bytes);
+        ADD_FAILURE() << "read without complaint";
+    } catch (const PriceError& e) {
+        const std::string what = e.what();
+        EXPECT_TRUE(what.starts_with("Книга цен Price сохранена в формате Excel 95 ")) << what;
+        EXPECT_NE(what.find(c.refusal), std::string::npos) << what;
+        EXPECT_TRUE(what.ends_with("сохраните как книгу Excel (.xlsx).")) << what;
+    }
+}
+
+// "Латунь" and "мм" in Windows-1251; "Café" and "€" in Windows-1252.
+const std::string kBrass1251 = "\xCB\xE0\xF2\xF3\xED\xFC", kMm1251 = "\xEC\xEC";
+const std::string kCafe1252 = "Caf\xE9", kEuro1252 = "\x80";
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Excel95CodePage,
+    ::testing::Values(
+        Excel95Text{"Cyrillic in 1251", 1251, kBrass1251, kMm1251, u"Латунь", ""},
+        Excel95Text{"accents in 1252", 1252, kCafe1252, kEuro1252, u"Café", ""},
+        // 1200 (UTF-16) is what BIFF8 names; Excel 95 never wrote it for its byte strings.
+        Excel95Text{"Cyrillic under 1200", 1200, kBrass1251, "40", u"",
+                    "в кодировке 1200, она не поддерживается"},
+        Excel95Text{"ASCII under 1200", 1200, "40", "12", u"",
+                    "в кодировке 1200, она не поддерживается"},
+        Excel95Text{"ASCII without a code page", -1, "40", "12,5", u"40", ""},
+        Excel95Text{"Cyrillic size text without a code page", -1, kBrass1251, "40", u"",
+                    "без указания кодировки, и текст в ячейке M2 с символами вне ASCII нельзя "
+                    "прочитать однозначно"},
+        Excel95Text{"Cyrillic formula result without a code page", -1, "40", kMm1251, u"",
+                    "без указания кодировки, и текст в ячейке M3 с символами вне ASCII"},
+        Excel95Text{"ASCII under ASCII", 367, "40", "12", u"40", ""},
+        Excel95Text{"accents under ASCII", 367, kCafe1252, "12", u"",
+                    "в кодировке ASCII, и текст в ячейке M2 с символами вне ASCII"}),
+    RowName{});
+
 TEST(BiffRecords, UnusableStreamsAreRefusedNamingTheWorkbook) {
     struct Case {
         const char* name;
@@ -463,6 +613,15 @@ TEST(BiffRecords, UnusableStreamsAreRefusedNamingTheWorkbook) {
              return s.build();
          },
          "слишком много записей до конца таблицы цен"},
+        {"Excel 95 CODEPAGE record of one byte",
+         [] {
+             Stream s;
+             s.version = 0x0500;
+             s.globals = record(0x0042, "\xE3"s);
+             s.sheets = {""};
+             return s.build();
+         },
+         "повреждена: неверная запись кодировки."},
         {"no EOF",
          [] {
              std::string b = bof(0x0600, 5) + record(0x0042, le16(1200));

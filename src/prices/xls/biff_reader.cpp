@@ -1,5 +1,7 @@
 #include "biff_reader.h"
 
+#include "workbook_errors.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,13 +13,8 @@ namespace kliche::xls {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& file, const std::string& what) {
-    throw PriceError("Книга цен " + file + " " + what);
-}
-
-[[noreturn]] void damaged(const std::string& file, const std::string& detail) {
-    fail(file, "повреждена: " + detail + ".");
-}
+using workbook::damaged;
+using workbook::fail;
 
 // Record types.
 constexpr std::uint16_t kBof = 0x0809;
@@ -39,6 +36,13 @@ constexpr std::uint16_t kBlank = 0x0201;
 constexpr std::uint16_t kMulBlank = 0x00BE;
 constexpr std::uint16_t kFormula = 0x0006;
 constexpr std::uint16_t kString = 0x0207;
+
+// The CODEPAGE value of US-ASCII.
+constexpr std::uint16_t kAscii = 367;
+// The advice given with an Excel 95 workbook whose texts cannot be read: the spreadsheet
+// program reads them in the code page of the shop's own machine.
+constexpr const char* kSaveAsXlsx =
+    "Откройте её в программе электронных таблиц и сохраните как книгу Excel (.xlsx).";
 
 // BOF versions and substream kinds.
 constexpr std::uint16_t kBiff8 = 0x0600;
@@ -121,9 +125,22 @@ constexpr char16_t kWindows1252[32] = {
     0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 
-enum class CodePage { Windows1251, Windows1252 };
+// How the byte strings of an Excel 95 workbook are read. Excel 95 wrote them in the ANSI
+// code page of the machine it ran on and records that page in the CODEPAGE record.
+enum class CodePage {
+    Windows1251,
+    Windows1252,
+    // Nothing says what a byte above 0x7F stands for: the workbook has no CODEPAGE record
+    // (its writer left the page to the reading machine), or names ASCII. A text of ASCII
+    // bytes reads the same in every code page Excel 95 ran under; any other is refused,
+    // since a guess would put wrong letters into a size caption without a word.
+    AsciiOnly,
+};
 
-std::u16string decodeBytes(const std::uint8_t* bytes, std::size_t count, CodePage page) {
+// The characters of `count` bytes, or nothing when the code page does not say what one of
+// them is.
+std::optional<std::u16string> decodeBytes(const std::uint8_t* bytes, std::size_t count,
+                                          CodePage page) {
     std::u16string text;
     text.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -132,8 +149,10 @@ std::u16string decodeBytes(const std::uint8_t* bytes, std::size_t count, CodePag
             text.push_back(b);
         else if (page == CodePage::Windows1251)
             text.push_back(kWindows1251[b - 0x80]);
-        else
+        else if (page == CodePage::Windows1252)
             text.push_back(b < 0xA0 ? kWindows1252[b - 0x80] : static_cast<char16_t>(b));
+        else
+            return std::nullopt;
     }
     return text;
 }
@@ -279,22 +298,15 @@ struct SheetEntry {
 
 struct Globals {
     bool biff8 = true;
-    CodePage codePage = CodePage::Windows1252;
+    // Excel 95 only: how its byte strings are read, and the page the workbook names
+    // (0 when it names none).
+    CodePage codePage = CodePage::AsciiOnly;
+    std::uint16_t namedCodePage = 0;
     std::vector<SheetEntry> sheets;
     std::uint16_t activeSheet = 0;
     bool sawWindow = false;
     std::optional<Record> sst;
 };
-
-[[noreturn]] void notACellSheet(const std::string& file) {
-    fail(file, "не подходит: активный лист не является листом с ячейками (это диаграмма или лист "
-               "макросов). Сделайте активным лист с ценами и сохраните книгу.");
-}
-
-[[noreturn]] void failEncrypted(const std::string& file) {
-    fail(file,
-         "защищена паролем. Снимите пароль в программе электронных таблиц и сохраните книгу.");
-}
 
 Globals readGlobals(Records& records, const std::string& file) {
     Record r;
@@ -317,19 +329,22 @@ Globals readGlobals(Records& records, const std::string& file) {
         case kEof:
             return g;
         case kFilePass:
-            failEncrypted(file);
+            workbook::failProtected(file);
         case kCodePage:
-            if (length >= 2 && !g.biff8) {
-                const std::uint16_t page = u16(r.data.data());
-                if (page == 1251)
-                    g.codePage = CodePage::Windows1251;
-                else if (page == 1252 || page == 367 || page == 1200)
-                    g.codePage = CodePage::Windows1252;
-                else
-                    fail(file, "сохранена в формате Excel 95 в кодировке " + std::to_string(page) +
-                                   ", она не поддерживается. Откройте её в программе электронных "
-                                   "таблиц и сохраните как книгу Excel (.xlsx).");
-            }
+            // BIFF8 keeps its strings in UTF-16 or Latin-1 whatever this record says.
+            if (g.biff8) break;
+            if (length < 2) damaged(file, "неверная запись кодировки");
+            g.namedCodePage = u16(r.data.data());
+            if (g.namedCodePage == 1251)
+                g.codePage = CodePage::Windows1251;
+            else if (g.namedCodePage == 1252)
+                g.codePage = CodePage::Windows1252;
+            else if (g.namedCodePage == kAscii)
+                g.codePage = CodePage::AsciiOnly;
+            else // 1200 among them: UTF-16 has no place in the byte strings of Excel 95
+                fail(file, "сохранена в формате Excel 95 в кодировке " +
+                               std::to_string(g.namedCodePage) + ", она не поддерживается. " +
+                               kSaveAsXlsx);
             break;
         case kBoundSheet:
             if (length < 6) damaged(file, "неверная запись листа");
@@ -386,7 +401,7 @@ public:
             damaged(file_, "активный лист не начинается с записи BOF");
         const std::uint16_t kind = u16(r.data.data() + 2);
         if (kind != kWorksheetStream) {
-            if (kind == 0x0020 || kind == 0x0040) notACellSheet(file_);
+            if (kind == 0x0020 || kind == 0x0040) workbook::failNotACellSheet(file_);
             damaged(file_, "активный лист не является листом");
         }
         int nested = 0; // embedded charts carry BOF..EOF of their own
@@ -489,24 +504,31 @@ private:
             const std::uint8_t flags = in.byte();
             in.characters(count, (flags & 0x01) != 0, &text);
         } else {
-            text = byteString(r, 0);
+            text = byteString(r, 0, pendingString_);
         }
         setText(pendingString_, std::move(text));
         pendingString_ = -1;
     }
 
-    // A string of the cell record `r` at `offset`: BIFF8 characters with their flags, or
+    // A string of the cell record `r` at `offset`, the text of price cell `cellIndex`:
     // Excel 95 bytes in the workbook's code page.
-    std::u16string byteString(const Record& r, std::size_t offset) {
+    std::u16string byteString(const Record& r, std::size_t offset, int cellIndex) {
         const auto& d = r.data;
         if (d.size() < offset + 2) damaged(file_, "неверная строка в записи ячейки");
         const std::size_t count = u16(&d[offset]);
         if (d.size() - offset - 2 < count) damaged(file_, "строка длиннее записи ячейки");
-        return decodeBytes(&d[offset + 2], count, globals_.codePage);
+        auto text = decodeBytes(&d[offset + 2], count, globals_.codePage);
+        if (!text)
+            fail(file_, std::string("сохранена в формате Excel 95 ") +
+                            (globals_.namedCodePage == 0 ? "без указания кодировки"
+                                                         : "в кодировке ASCII") +
+                            ", и текст в ячейке " + addressText(cellIndex) +
+                            " с символами вне ASCII нельзя прочитать однозначно. " + kSaveAsXlsx);
+        return std::move(*text);
     }
 
-    std::u16string cellString(const Record& r) {
-        if (!globals_.biff8) return byteString(r, 6);
+    std::u16string cellString(const Record& r, int cellIndex) {
+        if (!globals_.biff8) return byteString(r, 6, cellIndex);
         const auto& d = r.data;
         if (d.size() < 9) damaged(file_, "неверная строка в записи ячейки");
         const std::size_t count = u16(&d[6]);
@@ -561,7 +583,7 @@ private:
             break;
         case kLabel:
         case kRString:
-            setText(cellIndex, cellString(r));
+            setText(cellIndex, cellString(r, cellIndex));
             break;
         case kBoolErr:
             need(8);
@@ -628,12 +650,11 @@ void readBiffWorkbook(StreamBytes& stream, const std::string& file, const CellMa
                       PriceCellValues& cells) {
     Records records(stream, file);
     const Globals globals = readGlobals(records, file);
-    if (globals.sheets.empty()) damaged(file, "в книге нет ни одного листа");
+    if (globals.sheets.empty()) workbook::failNoSheet(file);
     if (globals.activeSheet >= globals.sheets.size())
-        damaged(file,
-                "активный лист номер " + std::to_string(globals.activeSheet + 1) + " отсутствует");
+        workbook::failMissingActiveSheet(file, globals.activeSheet + 1u);
     const SheetEntry& sheet = globals.sheets[globals.activeSheet];
-    if (sheet.kind != 0) notACellSheet(file);
+    if (sheet.kind != 0) workbook::failNotACellSheet(file);
     SheetReader reader(records, globals, file, map, cells);
     reader.read(sheet);
     reader.readSharedStrings();

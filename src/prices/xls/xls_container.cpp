@@ -1,7 +1,9 @@
 #include "xls_container.h"
 
 #include "ole2_directory.h"
+#include "workbook_errors.h"
 
+#include <gsf/gsf-infile-impl.h>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -15,9 +17,7 @@ namespace kliche::xls {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& file, const std::string& what) {
-    throw PriceError("Книга цен " + file + " " + what);
-}
+using workbook::fail;
 
 struct Unref {
     void operator()(void* object) const { g_object_unref(object); }
@@ -41,24 +41,39 @@ private:
     GsfInput* input_;
 };
 
-// libgsf reports what it finds wrong in a damaged file on the standard error stream;
-// here the failure itself is reported, with the file's name, so those notes are dropped.
+// libgsf notes what it finds wrong in a damaged file through GLib's log, in its own
+// domains; the failure itself is reported here, with the file's name, so those notes are
+// dropped. Only libgsf's domains are silenced: the GLib of this process is also Qt's, and
+// what is logged in the default domain or GLib's own goes where it went before.
 void ignoreLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
 void initialise() {
     static std::once_flag once;
     std::call_once(once, [] {
         gsf_init();
-        // Some of libgsf's notes carry no domain; nothing else in this program logs through
-        // GLib's default domain.
-        for (const char* domain :
-             {static_cast<const char*>(nullptr), "libgsf", "libgsf:msole", "GLib-GObject"})
+        for (const char* domain : {"libgsf", "libgsf:msole"})
             g_log_set_handler(domain,
                               static_cast<GLogLevelFlags>(
                                   G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
                                   G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG),
                               ignoreLog, nullptr);
     });
+}
+
+// Stream `index` of the compound document, or null. gsf_infile_child_by_index() logs a
+// stream it cannot open (a chain of blocks too short for the stream's size) in GLib's
+// default domain, which is not libgsf's alone; the class's own function hands the reason
+// back as an error instead, which is dropped like the notes.
+GsfInput* openStream(GsfInfile* ole, int index) {
+    GError* error = nullptr;
+    GsfInput* stream =
+        GSF_INFILE_CLASS(G_OBJECT_GET_CLASS(ole))->child_by_index(ole, index, &error);
+    if (error) {
+        g_error_free(error);
+        if (stream) g_object_unref(stream);
+        return nullptr;
+    }
+    return stream;
 }
 
 } // namespace
@@ -101,7 +116,7 @@ void readXlsWorkbook(const char* path, std::string_view bytes, const std::string
     if (chosen < 0)
         fail(file, "не является книгой Excel: это другой документ Microsoft Office "
                    "(в нём нет потока книги).");
-    Ref<GsfInput> stream(gsf_infile_child_by_index(ole.get(), chosen));
+    Ref<GsfInput> stream(openStream(ole.get(), chosen));
     if (!stream) fail(file, "повреждена: поток книги не открывается.");
     if (GSF_IS_INFILE(stream.get()) && gsf_infile_num_children(GSF_INFILE(stream.get())) > 0)
         fail(file, "повреждена: поток книги является папкой.");

@@ -2,7 +2,9 @@
 // search path or a variable of the environment: in the installed layout in lib/kliche next
 // to the program's bin, in the build tree in the program's own folder.
 
+#include "workbook_errors.h"
 #include "xls_module_abi.h"
+#include "xls_module_place.h"
 #include "xls_workbook.h"
 
 #include <dlfcn.h>
@@ -24,7 +26,7 @@ std::vector<std::filesystem::path> candidates() {
     const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     const auto folder = program.parent_path();
-    return {(folder.parent_path() / "lib" / "kliche" / kModuleName).lexically_normal(),
+    return {(folder.parent_path() / kModuleFolder / kModuleName).lexically_normal(),
             folder / kModuleName};
 }
 
@@ -69,22 +71,35 @@ struct Results {
     PriceCellValues cells;
     std::string failure;
     bool failed = false;
+    bool outOfMemory = false; // a value or the message could not be kept
 };
 
+// The module's sink. Both run inside the module's C frames: nothing may leave them.
 void takeCell(void* context, std::size_t index, int kind, double number, const char16_t* text,
-              std::size_t textLength) {
+              std::size_t textLength) noexcept {
     auto& r = *static_cast<Results*>(context);
-    if (index >= r.cells.size() || kind < 0 ||
-        kind > static_cast<int>(CellValue::Kind::FormulaWithoutResult))
+    if (index >= r.cells.size() || kind < KLICHE_XLS_EMPTY ||
+        kind > KLICHE_XLS_FORMULA_WITHOUT_RESULT)
         return;
-    r.cells[index] =
-        CellValue{static_cast<CellValue::Kind>(kind), number, std::u16string(text, textLength)};
+    try {
+        r.cells[index] =
+            CellValue{static_cast<CellValue::Kind>(kind), number, std::u16string(text, textLength)};
+    } catch (...) {
+        r.outOfMemory = true;
+    }
 }
 
-void takeFailure(void* context, const char* message) {
+void takeFailure(void* context, const char* message) noexcept {
     auto& r = *static_cast<Results*>(context);
     r.failed = true;
-    r.failure = message;
+    try {
+        if (message)
+            r.failure = message;
+        else
+            r.outOfMemory = true;
+    } catch (...) {
+        r.outOfMemory = true;
+    }
 }
 
 } // namespace
@@ -93,9 +108,9 @@ PriceCellValues readXls(const std::filesystem::path& file, std::string_view byte
                         const std::string& displayName) {
     const Module& m = module();
     if (!m.read)
-        throw PriceError("Книга цен " + displayName +
-                         " сохранена в формате Excel 97–2003 (.xls), но " + m.problem +
-                         ". Переустановите программу или сохраните книгу как книгу Excel (.xlsx).");
+        workbook::fail(displayName, "сохранена в формате Excel 97–2003 (.xls), но " + m.problem +
+                                        ". Переустановите программу или сохраните книгу как книгу "
+                                        "Excel (.xlsx).");
     std::array<KlicheXlsCellPlace, priceCellCount> places{};
     std::array<std::string, priceCellCount> addresses;
     for (std::size_t i = 0; i < priceCellCount; ++i) {
@@ -107,6 +122,7 @@ PriceCellValues readXls(const std::filesystem::path& file, std::string_view byte
     const KlicheXlsSink sink{&results, takeCell, takeFailure};
     m.read(file.empty() ? nullptr : file.c_str(), bytes.data(), bytes.size(), displayName.c_str(),
            places.data(), places.size(), &sink);
+    if (results.outOfMemory) workbook::fail(displayName, workbook::kOutOfMemory);
     if (results.failed) throw PriceError(results.failure);
     return results.cells;
 }

@@ -2,20 +2,59 @@
 // the program only when a workbook is an OLE2 document, so that libgsf and what it brings
 // cost nothing for the other formats.
 
+#include "workbook_errors.h"
 #include "xls_container.h"
 #include "xls_module_abi.h"
 
 #include <new>
 
+namespace {
+
+using kliche::CellValue;
+
+// Without a default, a kind added to CellValue::Kind leaves a case out and stops the build.
+KlicheXlsCellKind abiKind(CellValue::Kind kind) {
+    switch (kind) {
+    case CellValue::Kind::Empty:
+        return KLICHE_XLS_EMPTY;
+    case CellValue::Kind::Number:
+        return KLICHE_XLS_NUMBER;
+    case CellValue::Kind::Text:
+        return KLICHE_XLS_TEXT;
+    case CellValue::Kind::Boolean:
+        return KLICHE_XLS_BOOLEAN;
+    case CellValue::Kind::Error:
+        return KLICHE_XLS_ERROR;
+    case CellValue::Kind::FormulaWithoutResult:
+        return KLICHE_XLS_FORMULA_WITHOUT_RESULT;
+    }
+    return KLICHE_XLS_EMPTY;
+}
+
+// Reports "Книга цен FILE " + what; when even that message cannot be made, the sink is
+// told so with a null message.
+void reportFailure(const KlicheXlsSink* sink, const char* file, const char* what) noexcept {
+    try {
+        const std::string message = kliche::workbook::message(file, what);
+        sink->failure(sink->context, message.c_str());
+    } catch (...) {
+        sink->failure(sink->context, nullptr);
+    }
+}
+
+} // namespace
+
 extern "C" {
 
-__attribute__((visibility("default"))) int kliche_xls_abi_version() {
+__attribute__((visibility("default"))) int kliche_xls_abi_version() noexcept {
     return KLICHE_XLS_ABI_VERSION;
 }
 
-__attribute__((visibility("default"))) void
-kliche_xls_read(const char* path, const char* bytes, std::size_t size, const char* file,
-                const KlicheXlsCellPlace* places, std::size_t count, const KlicheXlsSink* sink) {
+__attribute__((visibility("default"))) void kliche_xls_read(const char* path, const char* bytes,
+                                                            std::size_t size, const char* file,
+                                                            const KlicheXlsCellPlace* places,
+                                                            std::size_t count,
+                                                            const KlicheXlsSink* sink) noexcept {
     using namespace kliche;
     try {
         if (count != priceCellCount) throw PriceError("Модуль чтения .xls вызван неверно.");
@@ -28,18 +67,14 @@ kliche_xls_read(const char* path, const char* bytes, std::size_t size, const cha
                              map, cells);
         for (std::size_t i = 0; i < count; ++i)
             if (cells[i].kind != CellValue::Kind::Empty)
-                sink->cell(sink->context, i, static_cast<int>(cells[i].kind), cells[i].number,
+                sink->cell(sink->context, i, abiKind(cells[i].kind), cells[i].number,
                            cells[i].text.data(), cells[i].text.size());
     } catch (const PriceError& e) {
         sink->failure(sink->context, e.what());
     } catch (const std::bad_alloc&) {
-        sink->failure(
-            sink->context,
-            (std::string("Книга цен ") + file + " не прочитана: не хватило памяти.").c_str());
+        reportFailure(sink, file, workbook::kOutOfMemory);
     } catch (...) {
-        sink->failure(
-            sink->context,
-            (std::string("Книга цен ") + file + " не прочитана: сбой модуля .xls.").c_str());
+        reportFailure(sink, file, "не прочитана: сбой модуля .xls.");
     }
 }
 }

@@ -216,6 +216,15 @@ auto xlsFixture(const char* name, bool half = false) {
         writeFile(price, half ? b.substr(0, b.size() / 2) : b);
     };
 }
+// Gnumeric's Excel 95 kinds workbook naming code page `codePage` (none when negative), with
+// the two bytes `m3` as the text of size cell M3.
+auto excel95Fixture(int codePage, std::string m3) {
+    return [codePage, m3](const fs::path& price, const PriceList&) {
+        writeFile(price, testfiles::excel95Kinds(
+                             readFile(fs::path(KLICHE_XLS_FIXTURES) / "gnumeric_kinds_biff7.xls"),
+                             codePage, m3));
+    };
+}
 // What the sample workbook holds, read from the sample itself.
 void samplePrices(PriceList& p) {
     p = PriceList{};
@@ -299,6 +308,25 @@ std::vector<BadWorkbook> badWorkbooks() {
          xlsKinds},
         {".xls of Excel 95 with an error value in D11", xlsFixture("gnumeric_kinds_biff7.xls"),
          kErrorToDouble, "D11", xlsKinds},
+        {".xls of Excel 95 in Windows-1251 with a Cyrillic size text",
+         excel95Fixture(1251, "\xCB\xF2"), kErrorToDouble, "D11",
+         [](PriceList& p) {
+             xlsKinds(p);
+             p.SSS = u"Лт";
+         }},
+        {".xls of Excel 95 without a code page, its texts ASCII", excel95Fixture(-1, "40"),
+         kErrorToDouble, "D11", xlsKinds},
+        {".xls of Excel 95 without a code page and a Cyrillic size text",
+         excel95Fixture(-1, "\xCB\xF2"),
+         "Книга цен {Price} сохранена в формате Excel 95 без указания кодировки, и текст в ячейке "
+         "M3 с символами вне ASCII нельзя прочитать однозначно. Откройте её в программе "
+         "электронных таблиц и сохраните как книгу Excel (.xlsx).",
+         "M2"},
+        {".xls of Excel 95 in code page 1200", excel95Fixture(1200, "40"),
+         "Книга цен {Price} сохранена в формате Excel 95 в кодировке 1200, она не "
+         "поддерживается. Откройте её в программе электронных таблиц и сохраните как книгу "
+         "Excel (.xlsx).",
+         "M2"},
         {"password-protected xlsx",
          bytes(testfiles::writeOle2Streams({{"EncryptionInfo", std::string(200, 'i')},
                                             {"EncryptedPackage", std::string(5000, 'p')}})
