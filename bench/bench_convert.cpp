@@ -2,8 +2,8 @@
 // library's from_chars (glibc's strtold underneath), on the short texts a size field
 // holds and on long ones that need the big-number path.
 
-#include <convert.h>
-#include <decimal_extended.h>
+#include "convert/convert.h"
+#include "convert/decimal_extended.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The cost formula on its own: a simple order and one that takes every addition, with
 // the sample workbook's prices, and the result text the window shows.
 
-#include <cost.h>
-#include <price_loader.h>
+#include "cost/cost.h"
+#include "prices/price_loader.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // (no Qt): start the order window, choose brass and foil stamping, type 5,0 and 4,0,
 // press "Рассчитать" and read the result label. Each iteration is a fresh start.
 
-#include <convert.h>
-#include <order_window.h>
-#include <price_loader.h>
+#include "convert/convert.h"
+#include "prices/price_loader.h"
+#include "windows/order_window.h"
 
 #include <benchmark/benchmark.h>
 

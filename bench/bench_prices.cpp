@@ -3,7 +3,7 @@
 // sheet and 50,000 rows below its table), as xlsx and as ods. The file is read from
 // disk each time (the page cache keeps it warm), exactly as at start-up.
 
-#include <price_loader.h>
+#include "prices/price_loader.h"
 
 #include <benchmark/benchmark.h>
 

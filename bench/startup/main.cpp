@@ -2,7 +2,7 @@
 // times start-up to the first shown window with it, and scripts/valgrind-startup.sh
 // checks start-up and shutdown with it. The hook comes with quit_when_shown.h.
 
-#include "program.h"
+#include "app/program.h"
 #include "quit_when_shown.h"
 
 int main(int argc, char** argv) {

@@ -1,8 +1,8 @@
-#include "arguments.h"
+#include "app/arguments.h"
 
 #include "kliche_config.h"
-#include "price_loader.h"
-#include "workbook_formats.h"
+#include "prices/price_loader.h"
+#include "prices/workbook_formats.h"
 
 #include <array>
 #include <string_view>

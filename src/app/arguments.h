@@ -11,7 +11,7 @@
 // does not exist ends the run with a message before any window is created; a path
 // that exists but cannot be read is left to the workbook's own failure report.
 
-#include "price_list.h"
+#include "prices/price_list.h"
 
 #include <filesystem>
 #include <functional>

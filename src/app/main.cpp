@@ -1,6 +1,6 @@
 // Kliche: prices a printing plate from the shop's price workbook (program.h).
 
-#include "program.h"
+#include "app/program.h"
 
 int main(int argc, char** argv) {
     return kliche::app::runProgram(argc, argv);

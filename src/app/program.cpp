@@ -3,13 +3,13 @@
 // ends the run before any window; otherwise the run ends with status 0 when the main
 // window is closed.
 
-#include "program.h"
+#include "app/program.h"
 
-#include "app_identity.h"
-#include "arguments.h"
-#include "order_window.h"
-#include "qt_host.h"
-#include "user_locale.h"
+#include "app/app_identity.h"
+#include "app/arguments.h"
+#include "convert/user_locale.h"
+#include "qtview/qt_host.h"
+#include "windows/order_window.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
-#include "convert.h"
+#include "convert/convert.h"
 
-#include "chars.h"
-#include "decimal_extended.h"
+#include "convert/chars.h"
+#include "convert/decimal_extended.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "decimal_extended.h"
+#include "convert/decimal_extended.h"
 
-#include "chars.h"
+#include "convert/chars.h"
 
 #include <algorithm>
 #include <cstdint>

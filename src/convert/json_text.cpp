@@ -1,6 +1,6 @@
-#include "json_text.h"
+#include "convert/json_text.h"
 
-#include "chars.h"
+#include "convert/chars.h"
 
 #include <charconv>
 #include <cstdio>

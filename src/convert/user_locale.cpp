@@ -1,6 +1,6 @@
-#include "user_locale.h"
+#include "convert/user_locale.h"
 
-#include "chars.h"
+#include "convert/chars.h"
 
 #include <clocale>
 #include <langinfo.h>

@@ -1,6 +1,6 @@
-#include "cost.h"
+#include "cost/cost.h"
 
-#include "convert.h"
+#include "convert/convert.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 // Every value is long double (80-bit extended on x86-64) and every step is evaluated in
 // the order the shop's price rules give it, because the shown kopecks depend on that order.
 
-#include "price_list.h"
+#include "prices/price_list.h"
 
 #include <array>
 #include <cstdint>

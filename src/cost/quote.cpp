@@ -1,6 +1,6 @@
-#include "quote.h"
+#include "cost/quote.h"
 
-#include "convert.h"
+#include "convert/convert.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 // the order's CostResult and is rounded for display only; the total is the result
 // label's own text and is never added up again from the rounded lines.
 
-#include "cost.h"
-#include "price_list.h"
+#include "cost/cost.h"
+#include "prices/price_list.h"
 
 #include <string>
 #include <vector>

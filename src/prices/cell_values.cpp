@@ -1,6 +1,6 @@
-#include "cell_values.h"
+#include "prices/cell_values.h"
 
-#include <chars.h>
+#include "convert/chars.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,7 +2,7 @@
 // What the format readers share about cells: where the price cells sit, and the value
 // notations of the file formats (numbers, ISO dates and durations, indexes).
 
-#include "price_loader.h"
+#include "prices/price_loader.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // price cells from the active sheet of one archive and throws PriceError on anything
 // unusable; what they share lives in zip_archive, xml_stream and cell_values.
 
-#include "price_loader.h"
-#include "zip_archive.h"
+#include "prices/price_loader.h"
+#include "prices/zip_archive.h"
 
 namespace kliche::workbook {
 

@@ -1,4 +1,4 @@
-#include "markup_skipper.h"
+#include "prices/markup_skipper.h"
 
 #include <algorithm>
 #include <cstring>

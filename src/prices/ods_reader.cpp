@@ -10,13 +10,13 @@
 // table: the named table may not exist, and then the first one stands in. Those rows
 // are few, so keeping them costs nothing against a second pass over the part.
 
-#include "cell_values.h"
-#include "format_readers.h"
-#include "workbook_errors.h"
-#include "xml_stream.h"
+#include "prices/cell_values.h"
+#include "prices/format_readers.h"
+#include "prices/workbook_errors.h"
+#include "prices/xml_stream.h"
 
-#include <chars.h>
-#include <convert.h>
+#include "convert/chars.h"
+#include "convert/convert.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "price_loader.h"
+#include "prices/price_loader.h"
 
-#include "workbook_errors.h"
-#include "workbook_formats.h"
+#include "prices/workbook_errors.h"
+#include "prices/workbook_formats.h"
 
-#include <convert.h>
+#include "convert/convert.h"
 
 #include <cmath>
 

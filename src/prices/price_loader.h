@@ -4,7 +4,7 @@
 // from disk (no spreadsheet program is involved); a cell's value is converted by the
 // calculator's own rules for a price cell (see storePriceCell).
 
-#include "price_list.h"
+#include "prices/price_list.h"
 
 #include <array>
 #include <cstddef>

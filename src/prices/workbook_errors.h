@@ -5,7 +5,7 @@
 // inline so that the module takes them without linking the rest of the reader (and with
 // it the zip and XML libraries).
 
-#include "price_loader.h"
+#include "prices/price_loader.h"
 
 #include <string>
 

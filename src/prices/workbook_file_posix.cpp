@@ -1,6 +1,6 @@
 // openWorkbookFile() on POSIX systems.
 
-#include "workbook_file.h"
+#include "prices/workbook_file.h"
 
 #include <cerrno>
 

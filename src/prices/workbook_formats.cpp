@@ -1,4 +1,4 @@
-#include "workbook_formats.h"
+#include "prices/workbook_formats.h"
 
 namespace kliche {
 

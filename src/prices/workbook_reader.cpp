@@ -3,12 +3,12 @@
 // when its mimetype part says so; an OLE2 compound document is a legacy .xls or a
 // password-protected OOXML package. formatOf() is the one place that tells them apart.
 
-#include "format_readers.h"
-#include "workbook_errors.h"
-#include "workbook_file.h"
-#include "workbook_formats.h"
-#include "xls/ole2_directory.h"
-#include "xls/xls_workbook.h"
+#include "prices/format_readers.h"
+#include "prices/workbook_errors.h"
+#include "prices/workbook_file.h"
+#include "prices/workbook_formats.h"
+#include "prices/xls/ole2_directory.h"
+#include "prices/xls/xls_workbook.h"
 
 #include <cstdio>
 #include <memory>

@@ -3,13 +3,13 @@
 // table. Shared strings are parsed only as far as the highest index the cells use. What
 // follows in either part is inflated unparsed, for its CRC.
 
-#include "cell_values.h"
-#include "format_readers.h"
-#include "workbook_errors.h"
-#include "xml_stream.h"
+#include "prices/cell_values.h"
+#include "prices/format_readers.h"
+#include "prices/workbook_errors.h"
+#include "prices/xml_stream.h"
 
-#include <chars.h>
-#include <convert.h>
+#include "convert/chars.h"
+#include "convert/convert.h"
 
 #include <map>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "xml_stream.h"
+#include "prices/xml_stream.h"
 
-#include "markup_skipper.h"
-#include "workbook_errors.h"
+#include "prices/markup_skipper.h"
+#include "prices/workbook_errors.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // what the parser does next: go on, skip the rest of an element unparsed, or stop. A
 // fault in the content is reported with fail() and ends the parse with that message.
 
-#include "zip_archive.h"
+#include "prices/zip_archive.h"
 
 #include <cstdint>
 #include <string>

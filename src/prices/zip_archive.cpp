@@ -1,7 +1,7 @@
-#include "zip_archive.h"
+#include "prices/zip_archive.h"
 
-#include "workbook_errors.h"
-#include "workbook_formats.h"
+#include "prices/workbook_errors.h"
+#include "prices/workbook_formats.h"
 
 #include <algorithm>
 #include <cstdio>

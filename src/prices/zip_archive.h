@@ -5,7 +5,7 @@
 // is inflated to its end, where its length must be the declared one and its CRC must
 // match. Nothing outside this file sees the zip library.
 
-#include "workbook_file.h"
+#include "prices/workbook_file.h"
 
 #include <cstdint>
 #include <map>

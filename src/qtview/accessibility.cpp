@@ -1,6 +1,6 @@
-#include "accessibility.h"
+#include "qtview/accessibility.h"
 
-#include "form_view.h"
+#include "qtview/form_view.h"
 
 #include <QAccessibleWidget>
 

@@ -1,4 +1,4 @@
-#include "classic_style.h"
+#include "qtview/classic_style.h"
 
 #include <QApplication>
 #include <QPainter>

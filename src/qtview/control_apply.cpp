@@ -1,7 +1,7 @@
-#include "control_apply.h"
+#include "qtview/control_apply.h"
 
-#include "classic_style.h"
-#include "qt_convert.h"
+#include "qtview/classic_style.h"
+#include "qtview/qt_convert.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>

@@ -4,7 +4,7 @@
 // control reports; each kind has its own apply function, so a new property of one
 // kind (a tooltip, a menu) is one more line in one place.
 
-#include "controls.h"
+#include "widgets/controls.h"
 
 #include <QPalette>
 #include <QSize>

@@ -1,6 +1,6 @@
-#include "dialog_frame.h"
+#include "qtview/dialog_frame.h"
 
-#include "qt_convert.h"
+#include "qtview/qt_convert.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -4,8 +4,8 @@
 // colour, and the text the form paints into its own title bar. The window manager
 // draws no frame around such a window.
 
-#include "application.h"
-#include "form.h"
+#include "widgets/application.h"
+#include "widgets/form.h"
 
 #include <QRect>
 

@@ -1,10 +1,10 @@
-#include "form_view.h"
+#include "qtview/form_view.h"
 
-#include "accessibility.h"
-#include "control_apply.h"
-#include "placement.h"
-#include "qt_convert.h"
-#include "qt_host.h"
+#include "qtview/accessibility.h"
+#include "qtview/control_apply.h"
+#include "qtview/placement.h"
+#include "qtview/qt_convert.h"
+#include "qtview/qt_host.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -5,9 +5,9 @@
 // moves the focus, toggles a box or inserts a character here: the layer decides all
 // of that, the view only shows the outcome.
 
-#include "application.h"
-#include "dialog_frame.h"
-#include "form.h"
+#include "qtview/dialog_frame.h"
+#include "widgets/application.h"
+#include "widgets/form.h"
 
 #include <QHash>
 #include <QWidget>

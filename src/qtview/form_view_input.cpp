@@ -2,10 +2,10 @@
 // reaches one of its widgets is handed to the layer's form, which decides focus,
 // toggling and insertion; Qt's own handling of the input never runs.
 
-#include "form_view.h"
+#include "qtview/form_view.h"
 
-#include "layer_key.h"
-#include "qt_convert.h"
+#include "qtview/layer_key.h"
+#include "qtview/qt_convert.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>

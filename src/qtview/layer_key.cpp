@@ -1,4 +1,4 @@
-#include "layer_key.h"
+#include "qtview/layer_key.h"
 
 #include <QKeyEvent>
 

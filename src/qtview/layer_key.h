@@ -2,7 +2,7 @@
 // What a key pressed in a window means to the widget layer. Pure: the view turns
 // the answer into one call on the form, and tests check the mapping without a window.
 
-#include "form.h"
+#include "widgets/form.h"
 
 #include <QString>
 

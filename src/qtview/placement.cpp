@@ -1,4 +1,4 @@
-#include "placement.h"
+#include "qtview/placement.h"
 
 #include <algorithm>
 

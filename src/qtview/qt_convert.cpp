@@ -1,4 +1,4 @@
-#include "qt_convert.h"
+#include "qtview/qt_convert.h"
 
 #include <QApplication>
 #include <QFontInfo>

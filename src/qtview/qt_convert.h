@@ -1,7 +1,7 @@
 #pragma once
 // How the layer's colours and fonts look on this desktop.
 
-#include "controls.h"
+#include "widgets/controls.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,6 +1,6 @@
-#include "qt_host.h"
+#include "qtview/qt_host.h"
 
-#include "qt_convert.h"
+#include "qtview/qt_convert.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -6,8 +6,8 @@
 // Lifetime: create it after the QApplication and before the ui::Application that
 // uses it (so it is destroyed after the application's forms and before Qt).
 
-#include "application.h"
-#include "form_view.h"
+#include "qtview/form_view.h"
+#include "widgets/application.h"
 
 #include <map>
 #include <memory>

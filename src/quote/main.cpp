@@ -1,7 +1,7 @@
 // kliche-quote: the price of one order from the command line, as the window shows it.
 // See quote_tool.h and `kliche-quote --help`.
 
-#include "quote_tool.h"
+#include "quote/quote_tool.h"
 
 #include <iostream>
 

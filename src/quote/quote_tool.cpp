@@ -1,15 +1,15 @@
-#include "quote_tool.h"
+#include "quote/quote_tool.h"
 
-#include "convert.h"
-#include "counter_matrix_dialog.h"
-#include "error_dialog.h"
-#include "hole_dialog.h"
-#include "json_text.h"
+#include "convert/convert.h"
+#include "convert/json_text.h"
+#include "convert/user_locale.h"
+#include "cost/quote.h"
 #include "kliche_config.h"
-#include "order_window.h"
-#include "price_loader.h"
-#include "quote.h"
-#include "user_locale.h"
+#include "prices/price_loader.h"
+#include "windows/counter_matrix_dialog.h"
+#include "windows/error_dialog.h"
+#include "windows/hole_dialog.h"
+#include "windows/order_window.h"
 
 #include <charconv>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "test_files.h"
+#include "testing/test_files.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "application.h"
+#include "widgets/application.h"
 
-#include "convert.h"
+#include "convert/convert.h"
 
 namespace kliche::ui {
 

@@ -3,7 +3,7 @@
 // and the simple message box. Whatever actually puts a window on screen (the Qt
 // view, or a test) plugs in as the Host.
 
-#include "form.h"
+#include "widgets/form.h"
 
 #include <exception>
 #include <memory>

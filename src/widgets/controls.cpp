@@ -1,7 +1,7 @@
-#include "controls.h"
+#include "widgets/controls.h"
 
-#include "application.h"
-#include "form.h"
+#include "widgets/application.h"
+#include "widgets/form.h"
 
 #include <algorithm>
 #include <stdexcept>

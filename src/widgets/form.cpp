@@ -1,6 +1,6 @@
-#include "form.h"
+#include "widgets/form.h"
 
-#include "application.h"
+#include "widgets/application.h"
 
 #include <algorithm>
 

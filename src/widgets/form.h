@@ -12,7 +12,7 @@
 //  * a typed character first runs the key handler of the focused edit field and then
 //    goes into that same field, even if the handler disabled it or moved the focus.
 
-#include "controls.h"
+#include "widgets/controls.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "count_dialog.h"
+#include "windows/count_dialog.h"
 
-#include "chars.h"
-#include "convert.h"
+#include "convert/chars.h"
+#include "convert/convert.h"
 
 namespace kliche {
 

@@ -3,9 +3,9 @@
 // two-character field with a key filter, and "ОК". The field stores its number in
 // the count when it is left; a text that is no number is offered again.
 
-#include "application.h"
-#include "open_dialog.h"
-#include "session.h"
+#include "widgets/application.h"
+#include "windows/open_dialog.h"
+#include "windows/session.h"
 
 #include <cstdint>
 #include <string>

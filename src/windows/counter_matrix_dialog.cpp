@@ -1,7 +1,7 @@
 // Unit KM, class TForm2: the counter-matrix dialog.
-#include "counter_matrix_dialog.h"
+#include "windows/counter_matrix_dialog.h"
 
-#include "order_window.h"
+#include "windows/order_window.h"
 
 namespace kliche {
 

@@ -2,7 +2,7 @@
 #pragma once
 // The counter-matrix dialog: asks how many counter-matrices a Congreve plate needs.
 
-#include "count_dialog.h"
+#include "windows/count_dialog.h"
 
 namespace kliche {
 

@@ -1,7 +1,7 @@
 // Unit Oshibka, class TForm5: the error dialog.
-#include "error_dialog.h"
+#include "windows/error_dialog.h"
 
-#include "open_dialog.h"
+#include "windows/open_dialog.h"
 
 #include <cmath>
 

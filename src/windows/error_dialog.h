@@ -3,8 +3,8 @@
 // The error dialog: one message and an "OK" button. It also writes a small "Text"
 // into its own title bar whenever its frame turns active or inactive.
 
-#include "application.h"
-#include "session.h"
+#include "widgets/application.h"
+#include "windows/session.h"
 
 namespace kliche {
 

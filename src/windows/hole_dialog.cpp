@@ -1,5 +1,5 @@
 // Unit Otv, class TForm3: the hole dialog.
-#include "hole_dialog.h"
+#include "windows/hole_dialog.h"
 
 namespace kliche {
 

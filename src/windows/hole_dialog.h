@@ -2,7 +2,7 @@
 #pragma once
 // The hole dialog: asks how many holes to drill.
 
-#include "count_dialog.h"
+#include "windows/count_dialog.h"
 
 namespace kliche {
 

@@ -4,8 +4,8 @@
 // and made the session's current one, given the dialog colour and shown modally; the
 // caller resumes once it has closed. Nothing refers to an earlier instance again.
 
-#include "application.h"
-#include "session.h"
+#include "widgets/application.h"
+#include "windows/session.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 // Unit Kalk_2, class TForm1: the order window.
 // Creating and starting the order window.
 
-#include "order_window.h"
+#include "windows/order_window.h"
 
 namespace kliche {
 

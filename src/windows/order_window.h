@@ -12,11 +12,11 @@
 // them, order_window_sizes.cpp filters the size fields, order_window_calc.cpp prices the plate,
 // order_window_quote.cpp shows and copies the quote of the price.
 
-#include "application.h"
-#include "cost.h"
-#include "price_list.h"
-#include "quote.h"
-#include "session.h"
+#include "cost/cost.h"
+#include "cost/quote.h"
+#include "prices/price_list.h"
+#include "widgets/application.h"
+#include "windows/session.h"
 
 #include <array>
 #include <cstdint>

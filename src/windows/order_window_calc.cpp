@@ -2,10 +2,10 @@
 // "Рассчитать": the size checks, then the price of the plate and the lock-out of
 // the remaining options.
 
-#include "cost.h"
-#include "error_dialog.h"
-#include "order_window.h"
-#include "size_text.h"
+#include "cost/cost.h"
+#include "windows/error_dialog.h"
+#include "windows/order_window.h"
+#include "windows/size_text.h"
 
 namespace kliche {
 

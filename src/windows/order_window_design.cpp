@@ -3,8 +3,8 @@
 // properties. The calculation's lock-out walks the controls by their position in
 // this order, so the order of creation is part of the behaviour.
 
-#include "order_window.h"
-#include "size_text.h"
+#include "windows/order_window.h"
+#include "windows/size_text.h"
 
 namespace kliche {
 

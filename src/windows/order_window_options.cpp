@@ -3,10 +3,10 @@
 // and sometimes ticks boxes on the user's behalf, which runs their handlers nested.
 // Every step is kept in its order; several results depend on it (see Reset).
 
-#include "counter_matrix_dialog.h"
-#include "hole_dialog.h"
-#include "order_window.h"
-#include "size_text.h"
+#include "windows/counter_matrix_dialog.h"
+#include "windows/hole_dialog.h"
+#include "windows/order_window.h"
+#include "windows/size_text.h"
 
 namespace kliche {
 

@@ -2,9 +2,9 @@
 // The window's own design is unchanged: the build-up is the result label's hint, and
 // the quote is copied from the label's context menu or with Ctrl+C.
 
-#include "order_window.h"
+#include "windows/order_window.h"
 
-#include "convert.h"
+#include "convert/convert.h"
 
 #include <cstdio>
 #include <ctime>

@@ -6,9 +6,9 @@
 // Sizes are typed with a comma, and the filter turns a period into one, so they are
 // read with the comma as decimal separator whatever the system's separator is.
 
-#include "chars.h"
-#include "order_window.h"
-#include "size_text.h"
+#include "convert/chars.h"
+#include "windows/order_window.h"
+#include "windows/size_text.h"
 
 namespace kliche {
 

@@ -4,8 +4,8 @@
 // dialogs keep, and what the start-up needs from outside. Handlers reach each other
 // only through this object, so a test can run several independent sessions.
 
-#include "application.h"
-#include "price_list.h"
+#include "prices/price_list.h"
+#include "widgets/application.h"
 
 #include <cstdint>
 #include <functional>

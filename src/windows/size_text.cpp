@@ -1,7 +1,7 @@
 // Size texts to numbers, with StrToFloat's rules, for typed sizes and size limits.
-#include "size_text.h"
+#include "windows/size_text.h"
 
-#include "convert.h"
+#include "convert/convert.h"
 
 namespace kliche {
 

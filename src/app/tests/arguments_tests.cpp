@@ -1,10 +1,10 @@
 // The command line of kliche, read without starting the program.
 
-#include "arguments.h"
+#include "app/arguments.h"
 
 #include "kliche_config.h"
-#include "test_files.h"
-#include "workbook_formats.h"
+#include "prices/workbook_formats.h"
+#include "testing/test_files.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // preloaded into the process (window_probe.cpp) prints what the first window shows
 // and ends the run, so these run on the offscreen platform without a display.
 
-#include "child_process.h"
 #include "kliche_config.h"
-#include "test_files.h"
+#include "testing/child_process.h"
+#include "testing/test_files.h"
 
 #include <gtest/gtest.h>
 

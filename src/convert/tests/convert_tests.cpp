@@ -1,5 +1,5 @@
-#include "convert.h"
-#include "json_text.h"
+#include "convert/convert.h"
+#include "convert/json_text.h"
 
 #include <gtest/gtest.h>
 

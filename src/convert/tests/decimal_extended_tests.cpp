@@ -1,4 +1,4 @@
-#include "decimal_extended.h"
+#include "convert/decimal_extended.h"
 
 #include <gtest/gtest.h>
 

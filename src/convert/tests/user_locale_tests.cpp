@@ -1,4 +1,4 @@
-#include "user_locale.h"
+#include "convert/user_locale.h"
 
 #include <gtest/gtest.h>
 

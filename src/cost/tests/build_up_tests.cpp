@@ -1,9 +1,9 @@
 // The price told item by item: the band a line names and the milling share it shows come
 // from the same table the formula charges by, so a changed bound or share changes both.
 
-#include "convert.h"
-#include "cost.h"
-#include "quote.h"
+#include "convert/convert.h"
+#include "cost/cost.h"
+#include "cost/quote.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "convert.h"
-#include "cost.h"
+#include "convert/convert.h"
+#include "cost/cost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // libFuzzer entry: any bytes as a price workbook. The reader must either give the 42
 // values or report why not, never crash, hang or run out of its memory bounds.
 
-#include <price_loader.h>
+#include "prices/price_loader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // a failure without its message (any other name). The program must turn either into its
 // report, with nothing thrown back through the module's frames.
 
-#include <xls_module_abi.h>
+#include "prices/xls/xls_module_abi.h"
 
 #include <cstdint>
 #include <string_view>

@@ -3,7 +3,7 @@
 // it names them all, and the fallback names in the order they are tried, so that a
 // format added to the reader cannot be forgotten there.
 
-#include <workbook_formats.h>
+#include "prices/workbook_formats.h"
 
 #include <gtest/gtest.h>
 

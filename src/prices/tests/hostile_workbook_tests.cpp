@@ -3,11 +3,11 @@
 // 10 MB that aim at the reader's memory. The reader must give the right values or a
 // PriceError, and stay within a bounded amount of memory whatever it is fed.
 
-#include "ole2_writer.h"
-#include "random_table.h"
-#include "test_files.h"
-#include "test_names.h"
-#include <price_loader.h>
+#include "prices/price_loader.h"
+#include "prices/tests/random_table.h"
+#include "testing/ole2_writer.h"
+#include "testing/test_files.h"
+#include "testing/test_names.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 //   make_ole2_seeds src/prices/fuzz/corpus
 //   make_ole2_seeds --chain 33000 /tmp/chain.xls
 
-#include "ole2_writer.h"
-#include "test_files.h"
+#include "testing/ole2_writer.h"
+#include "testing/test_files.h"
 
 #include <iostream>
 #include <string>

@@ -2,8 +2,8 @@
 // the element it skips exactly, wherever the bytes arrive cut, and refuse markup that
 // is no XML rather than guess where the element ends.
 
-#include "random_table.h"
-#include <markup_skipper.h>
+#include "prices/markup_skipper.h"
+#include "prices/tests/random_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The price workbook reader against workbooks from several writers, against damaged
 // and hostile files, and the rule that a failure keeps what was read before it.
 
-#include "ole2_writer.h"
-#include "test_files.h"
-#include "test_names.h"
-#include <price_loader.h>
+#include "prices/price_loader.h"
+#include "testing/ole2_writer.h"
+#include "testing/test_files.h"
+#include "testing/test_names.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>

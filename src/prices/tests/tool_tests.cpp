@@ -1,11 +1,11 @@
 // kliche-prices as a script sees it: exit status and output.
 
-#include "child_process.h"
-#include "test_files.h"
-#include <chars.h>
-#include <price_loader.h>
-#include <test_names.h>
-#include <workbook_formats.h>
+#include "convert/chars.h"
+#include "prices/price_loader.h"
+#include "prices/workbook_formats.h"
+#include "testing/child_process.h"
+#include "testing/test_files.h"
+#include "testing/test_names.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // and xls reads to the same values; the BIFF records the reader relies on, built here
 // record by record; and damaged or hostile streams, which give a PriceError and no more.
 
-#include "ole2_writer.h"
-#include "test_files.h"
-#include "test_names.h"
-#include <biff_reader.h>
-#include <price_loader.h>
-#include <xls_workbook.h>
+#include "prices/price_loader.h"
+#include "prices/xls/biff_reader.h"
+#include "prices/xls/xls_workbook.h"
+#include "testing/ole2_writer.h"
+#include "testing/test_files.h"
+#include "testing/test_names.h"
 
 #include <gtest/gtest.h>
 

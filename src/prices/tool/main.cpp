@@ -9,12 +9,12 @@
 // Price workbook in it. Exit status: 0 all cells read, 1 the reading stopped at a
 // cell, 2 the workbook could not be used at all, 64 wrong arguments.
 
-#include <convert.h>
-#include <json_text.h>
+#include "convert/convert.h"
+#include "convert/json_text.h"
+#include "convert/user_locale.h"
+#include "prices/price_loader.h"
+#include "prices/workbook_formats.h"
 #include <kliche_config.h>
-#include <price_loader.h>
-#include <user_locale.h>
-#include <workbook_formats.h>
 
 #include <cstdio>
 #include <iostream>

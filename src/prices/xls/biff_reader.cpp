@@ -1,6 +1,6 @@
-#include "biff_reader.h"
+#include "prices/xls/biff_reader.h"
 
-#include "workbook_errors.h"
+#include "prices/workbook_errors.h"
 
 #include <algorithm>
 #include <cmath>

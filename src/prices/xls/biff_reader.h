@@ -6,7 +6,7 @@
 // strings those cells use. The stream comes from outside: every count and size in it is
 // checked against the stream before it is used.
 
-#include <price_loader.h>
+#include "prices/price_loader.h"
 
 #include <cstddef>
 #include <cstdint>

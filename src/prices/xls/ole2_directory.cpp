@@ -1,6 +1,6 @@
-#include "ole2_directory.h"
+#include "prices/xls/ole2_directory.h"
 
-#include <price_loader.h>
+#include "prices/price_loader.h"
 
 #include <array>
 #include <cstring>

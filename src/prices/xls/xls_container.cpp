@@ -1,7 +1,7 @@
-#include "xls_container.h"
+#include "prices/xls/xls_container.h"
 
-#include "ole2_directory.h"
-#include "workbook_errors.h"
+#include "prices/workbook_errors.h"
+#include "prices/xls/ole2_directory.h"
 
 #include <gsf/gsf-infile-impl.h>
 #include <gsf/gsf-infile-msole.h>

@@ -2,7 +2,7 @@
 // A legacy Excel workbook (.xls) as a whole: the OLE2 compound document, opened with
 // libgsf, and the BIFF records of its workbook stream.
 
-#include "biff_reader.h"
+#include "prices/xls/biff_reader.h"
 
 #include <string>
 #include <string_view>

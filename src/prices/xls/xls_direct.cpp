@@ -1,8 +1,8 @@
 // The .xls reader linked in directly, for the fuzz target: it runs the same code as the
 // module, without the loading.
 
-#include "xls_container.h"
-#include "xls_workbook.h"
+#include "prices/xls/xls_container.h"
+#include "prices/xls/xls_workbook.h"
 
 namespace kliche::xls {
 

@@ -2,10 +2,10 @@
 // search path or a variable of the environment: in the installed layout in lib/kliche next
 // to the program's bin, in the build tree in the program's own folder.
 
-#include "workbook_errors.h"
-#include "xls_module_abi.h"
+#include "prices/workbook_errors.h"
+#include "prices/xls/xls_module_abi.h"
+#include "prices/xls/xls_workbook.h"
 #include "xls_module_place.h"
-#include "xls_workbook.h"
 
 #include <dlfcn.h>
 

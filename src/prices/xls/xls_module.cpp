@@ -2,9 +2,9 @@
 // the program only when a workbook is an OLE2 document, so that libgsf and what it brings
 // cost nothing for the other formats.
 
-#include "workbook_errors.h"
-#include "xls_container.h"
-#include "xls_module_abi.h"
+#include "prices/workbook_errors.h"
+#include "prices/xls/xls_container.h"
+#include "prices/xls/xls_module_abi.h"
 
 #include <new>
 

@@ -4,7 +4,7 @@
 // function on either side of the boundary is noexcept, so that no exception (a failed
 // allocation least of all) unwinds through the C frames between them.
 
-#include <price_loader.h>
+#include "prices/price_loader.h"
 
 #include <cstddef>
 

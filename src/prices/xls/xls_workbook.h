@@ -3,7 +3,7 @@
 // the .xls module, loaded on first use (xls_loader.cpp); the fuzz target links it directly
 // instead (xls_direct.cpp).
 
-#include <price_loader.h>
+#include "prices/price_loader.h"
 
 #include <filesystem>
 #include <string>

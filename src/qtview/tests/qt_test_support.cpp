@@ -1,7 +1,7 @@
-#include "qt_test_support.h"
+#include "qtview/tests/qt_test_support.h"
 
-#include "form_view.h"
-#include "qt_host.h"
+#include "qtview/form_view.h"
+#include "qtview/qt_host.h"
 
 #include <gtest/gtest.h>
 

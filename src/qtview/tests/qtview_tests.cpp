@@ -1,13 +1,13 @@
 // Real Qt widgets driven by real (simulated) input: the view must route every click,
 // key and paste to the widget layer, let the layer alone decide, and show its state.
 
-#include "qt_test_support.h"
+#include "qtview/tests/qt_test_support.h"
 
-#include "form_view.h"
-#include "layer_key.h"
-#include "placement.h"
-#include "qt_convert.h"
-#include "qt_host.h"
+#include "qtview/form_view.h"
+#include "qtview/layer_key.h"
+#include "qtview/placement.h"
+#include "qtview/qt_convert.h"
+#include "qtview/qt_host.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>

@@ -2,15 +2,15 @@
 // window itself: for random orders and random price workbooks, the tool prints the very
 // quote that the headless window copies for the same clicks.
 
-#include "window_fixture.h"
+#include "windows/tests/window_fixture.h"
 
-#include "price_cells_writer.h"
+#include "windows/tests/price_cells_writer.h"
 
-#include "child_process.h"
-#include "convert.h"
-#include "price_loader.h"
-#include "quote.h"
-#include "test_files.h"
+#include "convert/convert.h"
+#include "cost/quote.h"
+#include "prices/price_loader.h"
+#include "testing/child_process.h"
+#include "testing/test_files.h"
 
 #include <xlsxwriter.h>
 

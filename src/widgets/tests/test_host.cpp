@@ -1,6 +1,6 @@
-#include "test_host.h"
+#include "widgets/tests/test_host.h"
 
-#include "convert.h"
+#include "convert/convert.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // dismissed. A modal window that opens with no script queued, or that a script
 // leaves open, fails the test instead of hanging it.
 
-#include "application.h"
+#include "widgets/application.h"
 
 #include <deque>
 #include <functional>

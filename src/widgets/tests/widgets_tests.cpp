@@ -1,8 +1,8 @@
 // The event rules of the widget layer, driven the way a user would drive them.
 
-#include "application.h"
-#include "convert.h"
-#include "test_host.h"
+#include "convert/convert.h"
+#include "widgets/application.h"
+#include "widgets/tests/test_host.h"
 
 #include <gtest/gtest.h>
 

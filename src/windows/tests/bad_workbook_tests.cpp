@@ -2,13 +2,13 @@
 // prices the window still holds, the two size captions, and that the window opens in
 // its start state all the same. Each row puts one kind of file in place of "Price".
 
-#include "window_fixture.h"
+#include "windows/tests/window_fixture.h"
 
-#include "convert.h"
-#include "ole2_writer.h"
-#include "price_loader.h"
-#include "test_files.h"
-#include "test_names.h"
+#include "convert/convert.h"
+#include "prices/price_loader.h"
+#include "testing/ole2_writer.h"
+#include "testing/test_files.h"
+#include "testing/test_names.h"
 
 #include <xlsxwriter.h>
 

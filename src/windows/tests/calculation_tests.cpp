@@ -1,10 +1,10 @@
 // "Рассчитать": the size checks that send the user back to a size field, and the
 // priced result with the lock-out of the remaining options.
 
-#include "window_fixture.h"
+#include "windows/tests/window_fixture.h"
 
-#include "convert.h"
-#include "test_names.h"
+#include "convert/convert.h"
+#include "testing/test_names.h"
 
 namespace kliche {
 namespace {

@@ -2,10 +2,10 @@
 // keys, pasted text, mouse clicks and the keyboard, in dialogs opened by the option
 // flow of the order window or directly.
 
-#include "window_fixture.h"
+#include "windows/tests/window_fixture.h"
 
-#include "convert.h"
-#include "test_names.h"
+#include "convert/convert.h"
+#include "testing/test_names.h"
 
 #include <functional>
 #include <ostream>

@@ -1,9 +1,9 @@
 // The error dialog: its looks, its one way out, and the small text it paints into
 // its own title bar whenever its frame turns active or inactive.
 
-#include "window_fixture.h"
+#include "windows/tests/window_fixture.h"
 
-#include "convert.h"
+#include "convert/convert.h"
 
 #include <string>
 #include <vector>

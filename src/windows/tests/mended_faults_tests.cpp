@@ -1,7 +1,7 @@
 // Places where the calculator deliberately does better than the letter of its
 // rules, each pinned by an input that the letter of the rules gets wrong.
 
-#include "window_fixture.h"
+#include "windows/tests/window_fixture.h"
 
 namespace kliche {
 namespace {

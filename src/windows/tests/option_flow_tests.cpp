@@ -2,8 +2,8 @@
 // clicks on the boxes, the count dialogs answered, sizes typed, "Рассчитать" and
 // "Сброс" pressed. After each step the whole visible state is compared.
 
-#include "test_names.h"
-#include "window_view.h"
+#include "testing/test_names.h"
+#include "windows/tests/window_view.h"
 
 #include <vector>
 

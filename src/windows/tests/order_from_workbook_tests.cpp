@@ -1,13 +1,13 @@
 // Whole orders from start-up to the result, with the prices read from a real
 // workbook file rather than set in code.
 
-#include "window_fixture.h"
+#include "windows/tests/window_fixture.h"
 
-#include "price_cells_writer.h"
+#include "windows/tests/price_cells_writer.h"
 
-#include "convert.h"
-#include "price_loader.h"
-#include "test_files.h"
+#include "convert/convert.h"
+#include "prices/price_loader.h"
+#include "testing/test_files.h"
 
 #include <xlsxwriter.h>
 

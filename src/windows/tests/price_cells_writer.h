@@ -3,7 +3,7 @@
 // cell map, and a helper that writes a price list there with libxlsxwriter: for tests that
 // read a real workbook file and compare with the prices in code.
 
-#include "price_list.h"
+#include "prices/price_list.h"
 
 #include <xlsxwriter.h>
 

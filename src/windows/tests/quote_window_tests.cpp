@@ -1,10 +1,10 @@
 // The price item by item in the order window: the result label's hint, and the quote
 // copied from the label's context menu or with Ctrl+C; both go with the price.
 
-#include "window_fixture.h"
+#include "windows/tests/window_fixture.h"
 
-#include "convert.h"
-#include "quote.h"
+#include "convert/convert.h"
+#include "cost/quote.h"
 
 namespace kliche {
 namespace {

@@ -23,12 +23,12 @@
 //   KLICHE_RANDOM_SEED=S      run only the run with seed S and print its actions
 //   e.g. KLICHE_RANDOM_ACTIONS=20000000 ./windows_tests --gtest_filter='RandomUser*'
 
-#include "window_fixture.h"
+#include "windows/tests/window_fixture.h"
 
-#include "convert.h"
-#include "cost.h"
-#include "quote.h"
-#include "size_text.h"
+#include "convert/convert.h"
+#include "cost/cost.h"
+#include "cost/quote.h"
+#include "windows/size_text.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 // The width and height fields: their key filters, how a completed number moves the
 // user on, and how the exit handlers lock a field and throw back an empty text.
 
-#include "test_names.h"
-#include "window_view.h"
+#include "testing/test_names.h"
+#include "windows/tests/window_view.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "window_fixture.h"
+#include "windows/tests/window_fixture.h"
 
 namespace kliche {
 namespace {

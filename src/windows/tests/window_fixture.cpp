@@ -1,7 +1,7 @@
-#include "window_fixture.h"
+#include "windows/tests/window_fixture.h"
 
-#include "convert.h"
-#include "price_loader.h"
+#include "convert/convert.h"
+#include "prices/price_loader.h"
 
 namespace kliche {
 

@@ -2,11 +2,11 @@
 // Drives the calculator's windows through the widget layer as a user would, and
 // reads back what the user would see.
 
-#include "counter_matrix_dialog.h"
-#include "error_dialog.h"
-#include "hole_dialog.h"
-#include "order_window.h"
-#include "test_host.h"
+#include "widgets/tests/test_host.h"
+#include "windows/counter_matrix_dialog.h"
+#include "windows/error_dialog.h"
+#include "windows/hole_dialog.h"
+#include "windows/order_window.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // What the user sees of the order window, as one comparable value, and a log of the
 // handlers that ran, for the option flow and size field scenarios.
 
-#include "convert.h"
-#include "window_fixture.h"
+#include "convert/convert.h"
+#include "windows/tests/window_fixture.h"
 
 #include <ostream>
 #include <string>

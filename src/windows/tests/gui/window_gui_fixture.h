@@ -2,10 +2,10 @@
 // The order window started from the sample workbook on real Qt widgets, for tests
 // that drive it with real (simulated) input and look at what it draws.
 
-#include "order_window.h"
-#include "price_loader.h"
-#include "qt_host.h"
-#include "qt_test_support.h"
+#include "prices/price_loader.h"
+#include "qtview/qt_host.h"
+#include "qtview/tests/qt_test_support.h"
+#include "windows/order_window.h"
 
 #include <gtest/gtest.h>
 

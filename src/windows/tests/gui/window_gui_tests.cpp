@@ -1,15 +1,15 @@
 // The calculator's real windows under Qt, driven with real (simulated) mouse and
 // key input, from a workbook file on disk to the price in the result label.
 
-#include "window_gui_fixture.h"
+#include "windows/tests/gui/window_gui_fixture.h"
 
-#include "counter_matrix_dialog.h"
-#include "error_dialog.h"
-#include "form_view.h"
-#include "order_window.h"
-#include "price_loader.h"
-#include "qt_convert.h"
-#include "qt_host.h"
+#include "prices/price_loader.h"
+#include "qtview/form_view.h"
+#include "qtview/qt_convert.h"
+#include "qtview/qt_host.h"
+#include "windows/counter_matrix_dialog.h"
+#include "windows/error_dialog.h"
+#include "windows/order_window.h"
 
 #include <gtest/gtest.h>
 

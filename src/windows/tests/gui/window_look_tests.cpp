@@ -3,13 +3,13 @@
 // screen, and what a screen reader is told. Screenshots of the four typical views
 // go into the build folder at whatever scale factor the run uses.
 
-#include "window_gui_fixture.h"
+#include "windows/tests/gui/window_gui_fixture.h"
 
-#include "classic_style.h"
-#include "counter_matrix_dialog.h"
-#include "error_dialog.h"
-#include "hole_dialog.h"
-#include "qt_convert.h"
+#include "qtview/classic_style.h"
+#include "qtview/qt_convert.h"
+#include "windows/counter_matrix_dialog.h"
+#include "windows/error_dialog.h"
+#include "windows/hole_dialog.h"
 
 #include <QAccessible>
 #include <QApplication>
