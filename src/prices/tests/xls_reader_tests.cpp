@@ -746,6 +746,8 @@ std::vector<DirectoryShape> directoryShapes() {
          [] { return damagedOle2([](Ole2File& f) { f.put32(0x2C, 50'000); }).bytes; }, kBroken},
         {"a FAT sector listed past the end",
          [] { return damagedOle2([](Ole2File& f) { f.put32(0x4C, 0x7FFFFFF0); }).bytes; }, kBroken},
+        {"FAT sector listed as free",
+         [] { return damagedOle2([](Ole2File& f) { f.put32(0x4C, 0xFFFFFFFF); }).bytes; }, kBroken},
         {"root entry that is a plain stream",
          [] {
              return damagedOle2([](Ole2File& f) { f.bytes[f.entryOffset(kEntry0) + 0x42] = 2; })

@@ -79,7 +79,8 @@ public:
     // The FAT entry of `sector`: the next sector of its chain.
     std::uint32_t next(std::uint32_t sector) {
         const std::uint32_t fatSector = fatSectorAt(sector / perSector_);
-        if (fatSector != cachedFatSector_) {
+        // Nothing is cached before the first read, whatever sector number the FAT names.
+        if (cachedFat_.empty() || fatSector != cachedFatSector_) {
             cachedFat_.resize(size_);
             read(fatSector, cachedFat_.data());
             cachedFatSector_ = fatSector;
