@@ -5,6 +5,7 @@
 
 #include "prices/price_loader.h"
 #include "prices/tests/random_table.h"
+#include "testing/child_process.h"
 #include "testing/ole2_writer.h"
 #include "testing/test_files.h"
 #include "testing/test_names.h"
@@ -29,6 +30,17 @@ namespace {
 
 using namespace kliche;
 using namespace kliche::testfiles;
+
+// Runs kliche-prices (or a copy of it) on one workbook.
+testprocess::ChildRun runTool(const std::filesystem::path& tool, const std::string& workbook,
+                              bool errorsIntoOut) {
+    testprocess::ChildSpec spec;
+    spec.program = tool;
+    spec.arguments = {workbook};
+    spec.errorsIntoOut = errorsIntoOut;
+    return testprocess::runChild(spec);
+}
+
 namespace fs = std::filesystem;
 
 const fs::path kFixtures = KLICHE_PRICE_FIXTURES;
@@ -551,18 +563,10 @@ TEST(HostileXls, DamagedFilesLeaveTheStandardErrorStreamEmpty) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         writeFile(dir.path() / "Price", c.bytes());
-        const std::string command = std::string(KLICHE_PRICES_TOOL) + " '" +
-                                    (dir.path() / "Price").string() + "' 2>&1 >/dev/null";
-        std::FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string errors;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-            errors.append(buf, n);
-        const int status = pclose(pipe);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
+        const testprocess::ChildRun r =
+            runTool(KLICHE_PRICES_TOOL, (dir.path() / "Price").string(), false);
+        const std::string& errors = r.err;
+        EXPECT_EQ(r.status, c.exitStatus);
         EXPECT_EQ(errors, "");
     }
 }

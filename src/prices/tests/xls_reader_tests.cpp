@@ -5,6 +5,7 @@
 #include "prices/price_loader.h"
 #include "prices/xls/biff_reader.h"
 #include "prices/xls/xls_workbook.h"
+#include "testing/child_process.h"
 #include "testing/ole2_writer.h"
 #include "testing/test_files.h"
 #include "testing/test_names.h"
@@ -22,6 +23,17 @@ namespace {
 using namespace kliche;
 using namespace std::string_literals;
 using namespace kliche::testfiles;
+
+// Runs kliche-prices (or a copy of it) on one workbook.
+testprocess::ChildRun runTool(const std::filesystem::path& tool, const std::string& workbook,
+                              bool errorsIntoOut) {
+    testprocess::ChildSpec spec;
+    spec.program = tool;
+    spec.arguments = {workbook};
+    spec.errorsIntoOut = errorsIntoOut;
+    return testprocess::runChild(spec);
+}
+
 namespace fs = std::filesystem;
 using Kind = CellValue::Kind;
 
@@ -173,14 +185,9 @@ TEST(XlsWorkbook, WithoutTheModuleAnXlsGetsAClearMessageAndXlsxStillReads) {
     const fs::path tool = dir.path() / "kliche-prices";
     fs::copy_file(KLICHE_PRICES_TOOL, tool);
     auto run = [&](const fs::path& workbook, std::string& output) {
-        const std::string command = tool.string() + " '" + workbook.string() + "' 2>&1";
-        std::FILE* pipe = popen(command.c_str(), "r");
-        char buf[4096];
-        std::size_t n;
-        while (pipe && (n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-            output.append(buf, n);
-        const int status = pipe ? pclose(pipe) : -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const testprocess::ChildRun r = runTool(tool, workbook.string(), true);
+        output = r.out;
+        return r.status;
     };
     std::string xlsOutput, xlsxOutput;
     EXPECT_EQ(run(kXls / "gnumeric_sample.xls", xlsOutput), 2);
@@ -203,17 +210,9 @@ TEST(XlsWorkbook, AValueOrMessageThatCannotBeKeptEndsInTheOutOfMemoryReport) {
         SCOPED_TRACE(name);
         const fs::path workbook = dir.path() / name;
         fs::copy_file(kXls / "gnumeric_sample.xls", workbook);
-        const std::string command = tool.string() + " '" + workbook.string() + "' 2>&1";
-        std::FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        std::string output;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0)
-            output.append(buf, n);
-        const int status = pclose(pipe);
-        ASSERT_TRUE(WIFEXITED(status)) << output;
-        EXPECT_EQ(WEXITSTATUS(status), 2) << output;
+        const testprocess::ChildRun r = runTool(tool, workbook.string(), true);
+        const std::string& output = r.out;
+        EXPECT_EQ(r.status, 2) << output;
         EXPECT_NE(
             output.find("Книга цен " + workbook.string() + " не прочитана: не хватило памяти."),
             std::string::npos)
