@@ -292,6 +292,114 @@ std::string noise(std::mt19937& random, std::size_t n) {
     return s;
 }
 
+// ---- zip archives packed in memory -------------------------------------------------
+
+// A zip archive built in memory whose parts are deflated piece by piece as they are
+// generated, so that a part of hundreds of megabytes is never held whole.
+class StreamedZip {
+public:
+    // Adds a part; `next` appends the next piece to its argument and returns false
+    // once there is none.
+    void add(const std::string& name, const std::function<bool(std::string&)>& next,
+             int level = 1) {
+        const std::size_t header = out_.size();
+        put(0x04034b50, 4), put(20, 2), put(0, 2), put(8, 2), put(0, 4);
+        put(0, 4), put(0, 4), put(0, 4), put(name.size(), 2), put(0, 2);
+        out_ += name;
+        const std::size_t start = out_.size();
+        z_stream z{};
+        if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("deflateInit2");
+        uLong crc = crc32(0, nullptr, 0);
+        std::uint64_t size = 0;
+        std::string piece;
+        bool more = true;
+        while (more) {
+            piece.clear();
+            more = next(piece);
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()),
+                        static_cast<uInt>(piece.size()));
+            size += piece.size();
+            z.next_in = reinterpret_cast<Bytef*>(piece.data());
+            z.avail_in = static_cast<uInt>(piece.size());
+            int status = Z_OK;
+            do {
+                char buf[65536];
+                z.next_out = reinterpret_cast<Bytef*>(buf);
+                z.avail_out = sizeof buf;
+                status = deflate(&z, more ? Z_NO_FLUSH : Z_FINISH);
+                out_.append(buf, sizeof buf - z.avail_out);
+            } while (z.avail_in > 0 || (!more && status != Z_STREAM_END));
+        }
+        deflateEnd(&z);
+        const std::size_t compressed = out_.size() - start;
+        patch(header + 14, crc), patch(header + 18, compressed), patch(header + 22, size);
+        directory_.push_back({name, crc, compressed, size, header});
+    }
+
+    std::string finish() {
+        const std::size_t at = out_.size();
+        for (const Entry& e : directory_) {
+            put(0x02014b50, 4), put(20, 2), put(20, 2), put(0, 2), put(8, 2), put(0, 4);
+            put(e.crc, 4), put(e.compressed, 4), put(e.size, 4), put(e.name.size(), 2);
+            put(0, 2), put(0, 2), put(0, 2), put(0, 2), put(0, 4), put(e.header, 4);
+            out_ += e.name;
+        }
+        const std::size_t size = out_.size() - at;
+        put(0x06054b50, 4), put(0, 2), put(0, 2), put(directory_.size(), 2);
+        put(directory_.size(), 2), put(size, 4), put(at, 4), put(0, 2);
+        return std::move(out_);
+    }
+
+private:
+    struct Entry {
+        std::string name;
+        std::uint64_t crc, compressed, size, header;
+    };
+    void put(std::uint64_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            out_.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+    }
+    void patch(std::size_t at, std::uint64_t value) {
+        for (int k = 0; k < 4; ++k)
+            out_[at + static_cast<std::size_t>(k)] = static_cast<char>((value >> (8 * k)) & 0xFF);
+    }
+    std::string out_;
+    std::vector<Entry> directory_;
+};
+
+// The parts deflated at level 1 in memory: through libzip's temporary file at its default
+// level, the large generated parts below take seconds each.
+std::string quickZip(const Parts& parts) {
+    StreamedZip zip;
+    for (const auto& [name, content] : parts)
+        zip.add(name, [&](std::string& piece) { return piece = content, false; });
+    return zip.finish();
+}
+
+// An xlsx whose sheet data is generated piece by piece (see StreamedZip::add), so that a
+// sheet of hundreds of megabytes is never held, nor copied, whole.
+std::string streamedXlsx(const std::function<bool(std::string&)>& sheetData, int level) {
+    StreamedZip zip;
+    for (const auto& [name, content] : xlsx("")) {
+        const std::size_t end = content.find("</sheetData>");
+        if (end == std::string::npos) {
+            zip.add(name, [&](std::string& piece) { return piece = content, false; });
+            continue;
+        }
+        int stage = 0;
+        zip.add(
+            name,
+            [&](std::string& piece) {
+                if (stage == 0) return piece = content.substr(0, end), ++stage, true;
+                if (stage == 1 && sheetData(piece)) return true;
+                return piece += content.substr(end), false;
+            },
+            level);
+    }
+    return zip.finish();
+}
+
 constexpr std::uint64_t kManyStrings = 8'000'000;
 
 // A shared-string table of 8 million empty items, sprinkled with comments so that it
@@ -309,7 +417,7 @@ const std::string& hugeSharedStringTable() {
         Parts parts = xlsx(R"(<row r="2"><c r="M2" t="s"><v>)" + std::to_string(kManyStrings - 1) +
                            "</v></c></row>");
         parts.push_back({"xl/sharedStrings.xml", std::move(table)});
-        return zipBytes(parts);
+        return quickZip(parts);
     }();
     return bytes;
 }
@@ -447,15 +555,33 @@ std::vector<MemoryCase> memoryCases() {
          },
          2},
         {"sheet of 250 MB blanks (ratio bomb)",
-         [] { return zipBytes(xlsx(std::string(250u << 20, ' '))); }, 2},
+         [] {
+             int megabytes = 0;
+             return streamedXlsx(
+                 [&](std::string& piece) {
+                     piece.append(1u << 20, ' ');
+                     return ++megabytes < 250;
+                 },
+                 9);
+         },
+         2},
         {"sheet of 250 MB under the ratio (blanks and noise)",
          [] {
              std::mt19937 random(3);
-             std::string data;
-             data.reserve(250u << 20);
-             while (data.size() < (250u << 20) - 4096)
-                 data += "<!--" + noise(random, 8) + "-->" + std::string(2000, ' ');
-             return zipBytes(xlsx(data + R"(<row r="2"><c r="M2"><v>30</v></c></row>)"));
+             std::size_t size = 0;
+             return streamedXlsx(
+                 [&](std::string& piece) {
+                     while (size < (250u << 20) - 4096 && piece.size() < (1u << 20)) {
+                         const std::string filler =
+                             "<!--" + noise(random, 8) + "-->" + std::string(2000, ' ');
+                         piece += filler;
+                         size += filler.size();
+                     }
+                     if (size < (250u << 20) - 4096) return true;
+                     piece += R"(<row r="2"><c r="M2"><v>30</v></c></row>)";
+                     return false;
+                 },
+                 1);
          },
          0},
         {"two million nested elements",
@@ -464,13 +590,13 @@ std::vector<MemoryCase> memoryCases() {
              deep.reserve(6u << 20);
              for (int i = 0; i < 2'000'000; ++i)
                  deep += "<x>";
-             return zipBytes(xlsx(deep));
+             return quickZip(xlsx(deep));
          },
          2},
         {"one tag of 9 MB (random attribute)",
          [] {
              std::mt19937 random(5);
-             return zipBytes(xlsx(R"(<row r="2" a=")" + noise(random, 9u << 20) + R"("/>)"));
+             return quickZip(xlsx(R"(<row r="2" a=")" + noise(random, 9u << 20) + R"("/>)"));
          },
          0},
         {"ods cell repeated a billion times in rows repeated a billion times",
@@ -619,85 +745,7 @@ TEST(HostileMemory, EachInputIsReadOrRefusedWithinBoundedMemory) {
     }
 }
 
-} // namespace
-
-namespace {
-
 // ---- large parts --------------------------------------------------------------------
-
-// A zip archive built in memory whose parts are deflated piece by piece as they are
-// generated, so that a part of hundreds of megabytes is never held whole.
-class StreamedZip {
-public:
-    // Adds a part; `next` appends the next piece to its argument and returns false
-    // once there is none.
-    void add(const std::string& name, const std::function<bool(std::string&)>& next,
-             int level = 1) {
-        const std::size_t header = out_.size();
-        put(0x04034b50, 4), put(20, 2), put(0, 2), put(8, 2), put(0, 4);
-        put(0, 4), put(0, 4), put(0, 4), put(name.size(), 2), put(0, 2);
-        out_ += name;
-        const std::size_t start = out_.size();
-        z_stream z{};
-        if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw std::runtime_error("deflateInit2");
-        uLong crc = crc32(0, nullptr, 0);
-        std::uint64_t size = 0;
-        std::string piece;
-        bool more = true;
-        while (more) {
-            piece.clear();
-            more = next(piece);
-            crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.data()),
-                        static_cast<uInt>(piece.size()));
-            size += piece.size();
-            z.next_in = reinterpret_cast<Bytef*>(piece.data());
-            z.avail_in = static_cast<uInt>(piece.size());
-            int status = Z_OK;
-            do {
-                char buf[65536];
-                z.next_out = reinterpret_cast<Bytef*>(buf);
-                z.avail_out = sizeof buf;
-                status = deflate(&z, more ? Z_NO_FLUSH : Z_FINISH);
-                out_.append(buf, sizeof buf - z.avail_out);
-            } while (z.avail_in > 0 || (!more && status != Z_STREAM_END));
-        }
-        deflateEnd(&z);
-        const std::size_t compressed = out_.size() - start;
-        patch(header + 14, crc), patch(header + 18, compressed), patch(header + 22, size);
-        directory_.push_back({name, crc, compressed, size, header});
-    }
-
-    std::string finish() {
-        const std::size_t at = out_.size();
-        for (const Entry& e : directory_) {
-            put(0x02014b50, 4), put(20, 2), put(20, 2), put(0, 2), put(8, 2), put(0, 4);
-            put(e.crc, 4), put(e.compressed, 4), put(e.size, 4), put(e.name.size(), 2);
-            put(0, 2), put(0, 2), put(0, 2), put(0, 2), put(0, 4), put(e.header, 4);
-            out_ += e.name;
-        }
-        const std::size_t size = out_.size() - at;
-        put(0x06054b50, 4), put(0, 2), put(0, 2), put(directory_.size(), 2);
-        put(directory_.size(), 2), put(size, 4), put(at, 4), put(0, 2);
-        return std::move(out_);
-    }
-
-private:
-    struct Entry {
-        std::string name;
-        std::uint64_t crc, compressed, size, header;
-    };
-    void put(std::uint64_t value, int bytes) {
-        for (int k = 0; k < bytes; ++k)
-            out_.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
-    }
-    void patch(std::size_t at, std::uint64_t value) {
-        for (int k = 0; k < 4; ++k)
-            out_[at + static_cast<std::size_t>(k)] = static_cast<char>((value >> (8 * k)) & 0xFF);
-    }
-    std::string out_;
-    std::vector<Entry> directory_;
-};
 
 // The parts of `fixture` with its content.xml generated: `before` pieces are put in front
 // of the active table "Цены".
