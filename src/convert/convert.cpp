@@ -165,6 +165,27 @@ std::u16string amountToText(long double value, char16_t decimalSeparator) {
     return generalText(value, decimalSeparator, true);
 }
 
+std::u16string kopecksToText(long double kopecks, char16_t decimalSeparator,
+                             char16_t groupSeparator) {
+    if (!std::isfinite(kopecks)) return amountToText(kopecks / 100, decimalSeparator);
+    const long double whole = std::nearbyint(kopecks);
+    char buf[5000]; // the largest long double has 4933 digits
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(whole), std::chars_format::fixed, 0);
+    std::string digits(buf, res.ptr);
+    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    const std::size_t roubles = digits.size() - 2;
+    std::u16string out = whole < 0 ? u"-" : u"";
+    for (std::size_t i = 0; i < roubles; ++i) {
+        if (i > 0 && groupSeparator && (roubles - i) % 3 == 0) out += groupSeparator;
+        out += static_cast<char16_t>(digits[i]);
+    }
+    out += decimalSeparator;
+    out += static_cast<char16_t>(digits[roubles]);
+    out += static_cast<char16_t>(digits[roubles + 1]);
+    return out;
+}
+
 std::u16string fromUtf8(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());

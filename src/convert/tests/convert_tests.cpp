@@ -111,6 +111,36 @@ TEST(AmountToText, BelowTheBorderIsTheGeneralFormat) {
     }
 }
 
+// Money for a reader: every group of three roubles apart, always two kopeck digits.
+TEST(KopecksToText, GroupsRoublesAndKeepsBothKopeckDigits) {
+    const char16_t narrowSpace = u'\u202F';
+    const struct {
+        long double kopecks;
+        char16_t decimal, group;
+        std::u16string text;
+    } rows[] = {
+        {700760, u',', narrowSpace, u"7\u202F007,60"},
+        {4957200, u',', narrowSpace, u"49\u202F572,00"},
+        {700760, u'.', u',', u"7,007.60"},
+        {700760, u'.', 0, u"7007.60"}, // a locale that groups no digits
+        {0, u',', narrowSpace, u"0,00"},
+        {5, u',', narrowSpace, u"0,05"},
+        {99, u',', narrowSpace, u"0,99"},
+        {100, u',', narrowSpace, u"1,00"},
+        {99999, u',', u' ', u"999,99"},
+        {100000, u',', u' ', u"1 000,00"},
+        {12345678901, u',', u' ', u"123 456 789,01"},
+        {-700760, u',', u' ', u"-7 007,60"},
+        {-5, u',', u' ', u"-0,05"},
+        {1e22L, u',', u' ', u"100 000 000 000 000 000 000,00"},
+        {14814.5L, u',', u' ', u"148,14"}, // a half kopeck to the even neighbour
+        {14815.5L, u',', u' ', u"148,16"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(kliche::kopecksToText(r.kopecks, r.decimal, r.group), r.text)
+            << kliche::toUtf8(r.text);
+}
+
 TEST(Utf, RoundTripsCyrillicAndAstralText) {
     const std::u16string s = u"Латунь x 😀";
     EXPECT_EQ(kliche::fromUtf8(kliche::toUtf8(s)), s);
