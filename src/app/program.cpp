@@ -44,6 +44,7 @@ int runProgram(int argc, char** argv) {
 
     Session session(app);
     session.decimalSeparator = userDecimalSeparator();
+    session.groupSeparator = userGroupSeparator();
     session.priceLoader = [&session, &arguments](PriceList& prices,
                                                  const std::function<void()>& sizeTextsRead) {
         loadPricesFor(arguments, prices, session.decimalSeparator, sizeTextsRead);

@@ -316,7 +316,7 @@ void writeJson(const PricedOrder& q, std::ostream& out) {
     const std::vector<std::u16string> lines = buildUpLines(q);
     for (std::size_t i = 0; i < lines.size(); ++i)
         out << (i ? ", " : "") << jsonString(toUtf8(lines[i]));
-    out << "],\n  \"quote\": " << jsonString(toUtf8(quoteText(q))) << "\n}\n";
+    out << "],\n  \"quote\": " << jsonString(toUtf8(detailedQuoteText(q))) << "\n}\n";
 }
 
 // One order through the window, as a user at the counter would enter it.
@@ -401,7 +401,7 @@ void quote(const Options& o, std::ostream& out) {
     if (o.json)
         writeJson(*f.quote, out);
     else
-        out << toUtf8(quoteText(*f.quote));
+        out << toUtf8(detailedQuoteText(*f.quote));
 }
 
 // The window's messages may break lines ("Превышен максимальный\n\r   размер…"); an
