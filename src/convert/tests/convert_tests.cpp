@@ -171,3 +171,80 @@ TEST(JsonString, IsValidUtf8WhateverTheTextHolds) {
         EXPECT_EQ(kliche::jsonString(row.text), row.json);
     }
 }
+
+namespace {
+
+// A flat object as "name=kind:text" items, for comparing in one line.
+std::string described(const kliche::FlatJsonObject& o) {
+    std::string out;
+    for (const auto& [name, value] : o.members) {
+        const char* kind = value.kind == kliche::JsonScalar::Kind::String    ? "s"
+                           : value.kind == kliche::JsonScalar::Kind::Number  ? "n"
+                           : value.kind == kliche::JsonScalar::Kind::Boolean ? "b"
+                                                                             : "null";
+        out += name + "=" + kind + ":" +
+               (value.kind == kliche::JsonScalar::Kind::Boolean ? (value.boolean ? "1" : "0")
+                                                                : value.text) +
+               " ";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(FlatJsonObject, ReadsStringsNumbersBooleansAndNull) {
+    const struct {
+        const char* name;
+        std::string text, members;
+    } rows[] = {
+        {"an order", R"({"material": "brass", "size": "5x4", "holes": 3, "bevel": true})",
+         "material=s:brass size=s:5x4 holes=n:3 bevel=b:1 "},
+        {"blanks around and inside", " \t{ \"a\" :false , \"b\":null}\r\n", "a=b:0 b=null: "},
+        {"an empty object", "{}", ""},
+        {"numbers as written", R"({"t": 6.35, "n": -0, "e": 1.5E+3})",
+         "t=n:6.35 n=n:-0 e=n:1.5E+3 "},
+        {"escapes", R"({"s": "a\"b\\c\/d\n\u0416\ud83d\ude00"})", "s=s:a\"b\\c/d\nЖ😀 "},
+        {"Cyrillic as it is", R"({"size": "10,5x15"})", "size=s:10,5x15 "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const kliche::FlatJsonObject o = kliche::parseFlatJsonObject(row.text);
+        EXPECT_EQ(o.error, "");
+        EXPECT_EQ(described(o), row.members);
+    }
+}
+
+TEST(FlatJsonObject, AnythingElseIsAnErrorWithNoMembers) {
+    const struct {
+        const char* name;
+        std::string text, error;
+    } rows[] = {
+        {"empty", "", "не JSON: ожидался объект JSON «{…}» (знак 1)"},
+        {"cut short", R"({"material": "brass")", "не JSON: ожидалось «,» или «}» (знак 21)"},
+        {"an open string", R"({"material": "bra)", "не JSON: строка не закрыта кавычкой (знак 18)"},
+        {"a nested object", R"({"a": {"b": 1}})",
+         "не JSON: значение может быть только строкой, числом, true, false или null (знак 7)"},
+        {"an array", R"({"a": [1]})",
+         "не JSON: значение может быть только строкой, числом, true, false или null (знак 7)"},
+        {"a repeated name", R"({"a": 1, "a": 2})", "не JSON: имя \"a\" повторяется (знак 13)"},
+        {"text after", R"({"a": 1} x)", "не JSON: после объекта есть еще текст (знак 10)"},
+        {"an array at the top", "[1]", "не JSON: ожидался объект JSON «{…}» (знак 1)"},
+        {"a bare word", R"({"a": yes})", "не JSON: ожидалось значение (знак 7)"},
+        {"a name without quotes", "{a: 1}", "не JSON: ожидалось имя в кавычках (знак 2)"},
+        {"a leading plus", R"({"a": +1})", "не JSON: ожидалось значение (знак 7)"},
+        {"a point without digits", R"({"a": 1.})",
+         "не JSON: в числе нет цифр после точки (знак 9)"},
+        {"a trailing comma", R"({"a": 1,})", "не JSON: ожидалось имя в кавычках (знак 9)"},
+        {"a raw line feed in a string", "{\"a\": \"x\ny\"}",
+         "не JSON: в строке управляющий знак без «\\» (знак 10)"},
+        {"a lone surrogate", R"({"a": "\ud83d"})",
+         "не JSON: половина суррогатной пары без второй (знак 14)"},
+        {"an unknown escape", R"({"a": "\q"})", "не JSON: неизвестная замена «\\q» (знак 10)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const kliche::FlatJsonObject o = kliche::parseFlatJsonObject(row.text);
+        EXPECT_EQ(o.error, row.error);
+        EXPECT_TRUE(o.members.empty());
+    }
+}
