@@ -105,6 +105,20 @@ else
   fail "kliche-prices --json on an .xls (exit $status): $xls_json"
 fi
 
+# The quote page module must be found there too, and write its A4 page without a display.
+set +e
+quote_err="$(cd "$work/empty" && env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 \
+             "$usr/bin/kliche-quote" --prices "$sample" --material brass --method engraving \
+             --type stamping --size 5x4 --pdf "$work/quote.pdf" 2>&1 >/dev/null)"
+status=$?
+set -e
+if [ "$status" -eq 0 ] && pdfinfo "$work/quote.pdf" | grep -q '^Page size: .*(A4)$' &&
+   pdftotext "$work/quote.pdf" - | grep -q '^Расчет стоимости клише$'; then
+  ok "kliche-quote --pdf wrote the quote's A4 page through the packaged module"
+else
+  fail "kliche-quote --pdf (exit $status): $quote_err"
+fi
+
 set +e
 shown="$(cd "$work/empty" && env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
          LD_PRELOAD="$probe" timeout -k 5 60 "$usr/bin/kliche" "$sample" 2>"$work/kliche.err")"
