@@ -8,23 +8,36 @@
 namespace kliche {
 
 std::string jsonString(std::string_view text) {
-    std::string out = "\"";
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    // Bytes that stand for themselves are copied a run at a time.
+    std::size_t run = 0;
+    const auto flush = [&](std::size_t end) {
+        out.append(text.substr(run, end - run));
+        run = end;
+    };
     for (std::size_t i = 0; i < text.size();) {
-        // JSON is UTF-8: a byte that starts no valid sequence (a file name in another
-        // encoding, say) becomes U+FFFD, one for each such byte.
-        const chars::Utf8Sequence sequence = chars::decodeUtf8(text.substr(i));
-        if (!sequence.valid) {
-            out += "\xEF\xBF\xBD";
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') {
             ++i;
             continue;
         }
-        if (sequence.length > 1) {
-            out.append(text.substr(i, sequence.length));
-            i += sequence.length;
+        if (byte >= 0x80) {
+            // JSON is UTF-8: a byte that starts no valid sequence (a file name in another
+            // encoding, say) becomes U+FFFD, one for each such byte.
+            const chars::Utf8Sequence sequence = chars::decodeUtf8(text.substr(i));
+            if (sequence.valid) {
+                i += sequence.length;
+                continue;
+            }
+            flush(i);
+            out += "\xEF\xBF\xBD";
+            run = ++i;
             continue;
         }
-        const char c = text[i++];
-        switch (c) {
+        flush(i);
+        switch (byte) {
         case '"':
             out += "\\\"";
             break;
@@ -40,17 +53,16 @@ std::string jsonString(std::string_view text) {
         case '\t':
             out += "\\t";
             break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned char>(c));
-                out += buf;
-            } else {
-                out.push_back(c);
-            }
+        default: {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", byte);
+            out += buf;
         }
+        }
+        run = ++i;
     }
-    return out + "\"";
+    flush(text.size());
+    return out + '"';
 }
 
 std::string jsonNumber(long double value) {

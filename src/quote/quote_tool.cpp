@@ -19,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 
 namespace kliche {
 
@@ -527,6 +528,13 @@ int batch(const std::map<std::string, std::string>& given, std::istream& in, std
     }
     reading.loader = pricesInMemory(read);
 
+    // The answers are gathered and written some at a time: one write an answer costs more
+    // than pricing the order.
+    std::ostringstream answers;
+    const auto flush = [&] {
+        out << answers.view();
+        answers.str({});
+    };
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -535,15 +543,17 @@ int batch(const std::map<std::string, std::string>& given, std::istream& in, std
             if (!order.error.empty()) refuse(order.error);
             const Options o = parse(lineOptions(order));
             if (workbookFailure) throw Stop{kQuoteRejected, *workbookFailure};
-            writeJson(priceOrder(o, reading), out, true);
+            writeJson(priceOrder(o, reading), answers, true);
         } catch (const Stop& stop) {
-            out << "{\"error\": " << jsonString(stop.message) << ", \"status\": " << stop.status
-                << "}\n";
+            answers << "{\"error\": " << jsonString(stop.message) << ", \"status\": " << stop.status
+                    << "}\n";
         } catch (const std::exception& e) {
-            out << "{\"error\": " << jsonString(e.what()) << ", \"status\": " << kQuoteRejected
-                << "}\n";
+            answers << "{\"error\": " << jsonString(e.what()) << ", \"status\": " << kQuoteRejected
+                    << "}\n";
         }
+        if (answers.view().size() >= 1 << 16) flush();
     }
+    flush();
     return kQuoteOk;
 }
 
