@@ -109,13 +109,29 @@ std::u16string generalText(long double value, char16_t decimalSeparator, bool fi
     if (std::isnan(value)) return u"NAN";
     if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
     if (value == 0) return u"0";
-    // A whole number of at most 15 digits is its own 15-digit rounding: its digits are
-    // written straight away (most figures of a price are whole), without the general path.
-    if (value == std::trunc(value) && std::fabs(value) < 1e15L) {
-        auto whole = static_cast<std::int64_t>(value);
-        char buf[24];
-        const auto res = std::to_chars(buf, buf + sizeof buf, whole);
-        return std::u16string(buf, res.ptr);
+    // Most figures of a price are whole, or whole kopecks up to the last bits of the
+    // arithmetic. Such a figure below 1e13 has at most 15 digits, and it lies far closer to
+    // them (the margin below is 1e-17 of it) than half a unit of its 15th digit (5e-16 of it
+    // at the least), so they are its 15-digit rounding: they are written straight from the
+    // integer, without the general path.
+    if (std::fabs(value) < 1e13L) {
+        const long double hundredths = value * 100;
+        const long double nearest = std::rint(hundredths);
+        if (nearest != 0 && std::fabs(hundredths - nearest) <= std::fabs(nearest) * 1e-17L) {
+            const auto k = static_cast<std::int64_t>(nearest);
+            const std::int64_t whole = (k < 0 ? -k : k) / 100, cents = (k < 0 ? -k : k) % 100;
+            char buf[32];
+            char* end = std::to_chars(buf, buf + sizeof buf, whole).ptr;
+            if (cents != 0) {
+                *end++ = '.';
+                *end++ = static_cast<char>('0' + cents / 10);
+                if (cents % 10 != 0) *end++ = static_cast<char>('0' + cents % 10);
+            }
+            std::u16string out = k < 0 ? u"-" : u"";
+            for (const char* c = buf; c != end; ++c)
+                out += *c == '.' ? decimalSeparator : static_cast<char16_t>(*c);
+            return out;
+        }
     }
 
     // 15 significant digits, rounded once, in the form d.dddddddddddddde±x
@@ -176,7 +192,7 @@ std::u16string amountToText(long double value, char16_t decimalSeparator) {
 std::u16string kopecksToText(long double kopecks, char16_t decimalSeparator,
                              char16_t groupSeparator) {
     if (!std::isfinite(kopecks)) return amountToText(kopecks / 100, decimalSeparator);
-    const long double whole = std::nearbyint(kopecks);
+    const long double whole = std::rint(kopecks);
     char buf[5000]; // the largest long double has 4933 digits
     const auto res =
         std::to_chars(buf, buf + sizeof buf, std::fabs(whole), std::chars_format::fixed, 0);

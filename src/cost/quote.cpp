@@ -183,7 +183,7 @@ std::vector<long double> kopecksAddingUpTo(const std::vector<long double>& amoun
     if (!finite || amounts.empty() || std::fabs(missing) > 2 * n) {
         // Beyond what rounding can make: each amount alone, to its nearest kopeck.
         for (std::size_t i = 0; i < amounts.size(); ++i)
-            whole[i] = std::nearbyint(amounts[i] * 100);
+            whole[i] = std::rint(amounts[i] * 100);
         return whole;
     }
     std::vector<std::size_t> order(amounts.size());
@@ -243,7 +243,7 @@ CustomerQuote customerQuote(const PricedOrder& q) {
         charges.emplace_back(u"Сверление отверстий, " + count(r.Kol_Otv) + u" шт.", r.holes);
     if (o.milling) charges.emplace_back(u"Фрезерование полок по периметру", r.milling);
 
-    c.totalKopecks = std::nearbyint(r.Zena_pl * 100);
+    c.totalKopecks = std::rint(r.Zena_pl * 100);
     std::vector<long double> amounts;
     for (const auto& charge : charges)
         amounts.push_back(charge.second);

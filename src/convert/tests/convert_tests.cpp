@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <vector>
+
 using kliche::floatToText;
 using kliche::textToFloat;
 using kliche::textToInt;
@@ -80,6 +85,44 @@ TEST(FloatToText, GeneralFormat) {
     for (const auto& r : rows)
         EXPECT_EQ(floatToText(r.value, u','), r.text) << kliche::toUtf8(r.text);
     EXPECT_EQ(floatToText(5445.6L, u'.'), u"5445.6");
+}
+
+// The general format is "%.15g" (15 significant digits, no trailing zeros) wherever both
+// write plain fixed notation. Figures of whole kopecks are written from their integer: they
+// must come out the same, and so must figures a hair beside a kopeck, or between two.
+TEST(FloatToText, KopeckFiguresReadAsTheirFifteenDigitRounding) {
+    std::mt19937_64 rng(1612);
+    const auto reference = [](long double v) {
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+        std::u16string text(buf, res.ptr);
+        for (char16_t& c : text)
+            if (c == u'.') c = u',';
+        return text;
+    };
+    int checked = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const long double k =
+            static_cast<long double>(rng() % 1000000000000000ULL) / (1 + rng() % 1000);
+        const long double whole = std::floor(k);
+        std::vector<long double> values = {
+            whole / 100,                                                // kopecks by division
+            whole * 0.01L,                                              // kopecks by multiplication
+            whole / 100 + whole / 100 * 0.5L,                           // a surcharge added
+            (whole + 0.5L) / 100,                                       // half a kopeck
+            whole / 100 * (1 + 1e-16L),                                 // a hair beside a kopeck
+            whole / 100 * (1 + 1e-18L),                                 // closer still
+            k / 100,                                                    // anywhere
+            -whole / 100,                                               // negative
+            static_cast<long double>(static_cast<double>(whole / 100)), // a workbook's double
+        };
+        for (const long double v : values) {
+            if (!(std::fabs(v) >= 1e-4L && std::fabs(v) < 1e13L)) continue;
+            ++checked;
+            ASSERT_EQ(floatToText(v, u','), reference(v)) << static_cast<double>(v);
+        }
+    }
+    EXPECT_GT(checked, 1000000);
 }
 
 // Amounts: the general format, but never scientific, at the border of 1e15 and beyond.
