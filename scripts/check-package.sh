@@ -56,15 +56,17 @@ for meta in "$usr"/share/metainfo/*.metainfo.xml; do
   else fail "appstreamcli validate $(basename "$meta")"; fi
 done
 pages=0
-for page in "$usr"/share/man/man1/*.1.gz; do
+for page in "$usr"/share/man/man1/*.1.gz "$usr"/share/man/ru/man1/*.1.gz; do
   pages=$((pages + 1))
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
   if [ -z "$warnings" ]; then ok "man --warnings $(basename "$page")"
   else fail "man --warnings $(basename "$page"): $warnings"; fi
 done
-# Every program in /usr/bin has its page.
+# Every program in /usr/bin has its page, in English and in Russian.
 for program in "$usr"/bin/*; do
   [ -e "$usr/share/man/man1/$(basename "$program").1.gz" ] || fail "no manual page for $(basename "$program")"
+  [ -e "$usr/share/man/ru/man1/$(basename "$program").1.gz" ] ||
+    fail "no Russian manual page for $(basename "$program")"
 done
 
 echo "--- one version everywhere"
