@@ -78,7 +78,8 @@ urgentWeekdays, urgentDaysOff, holes, milling), "total" (итог без окр�
 "detailedText" (расчет с выкладками)}; при ошибке {"error": "сообщение"}.
 
 С --batch книга цен читается один раз, а каждая строка ввода — заказ, объект
-JSON с теми же именами, что у параметров, без «--»:
+JSON с теми же именами, что у параметров, без «--» (здесь перенесен, во вводе
+он занимает одну строку):
   {"material": "magnesium", "method": "etching", "type": "stamping",
    "thickness": 4, "source": "file", "size": "10,0x15,0", "bevel": true,
    "holes": 3, "urgent": "weekdays"}
