@@ -1,7 +1,7 @@
 // The manual pages (in English and in Russian) and the README list the workbook formats and
-// the fallback names of the Price workbook by hand. Wherever one of their sentences names more than one of either,
-// it names them all, and the fallback names in the order they are tried, so that a
-// format added to the reader cannot be forgotten there.
+// the fallback names of the Price workbook by hand. Wherever one of their sentences names
+// more than one of either, it names them all, and the fallback names in the order they are
+// tried, so that a format added to the reader cannot be forgotten there.
 
 #include "prices/workbook_formats.h"
 
