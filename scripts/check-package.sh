@@ -56,15 +56,17 @@ for meta in "$usr"/share/metainfo/*.metainfo.xml; do
   else fail "appstreamcli validate $(basename "$meta")"; fi
 done
 pages=0
-for page in "$usr"/share/man/man1/*.1.gz; do
+for page in "$usr"/share/man/man1/*.1.gz "$usr"/share/man/ru/man1/*.1.gz; do
   pages=$((pages + 1))
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)"
   if [ -z "$warnings" ]; then ok "man --warnings $(basename "$page")"
   else fail "man --warnings $(basename "$page"): $warnings"; fi
 done
-# Every program in /usr/bin has its page.
+# Every program in /usr/bin has its page, in English and in Russian.
 for program in "$usr"/bin/*; do
   [ -e "$usr/share/man/man1/$(basename "$program").1.gz" ] || fail "no manual page for $(basename "$program")"
+  [ -e "$usr/share/man/ru/man1/$(basename "$program").1.gz" ] ||
+    fail "no Russian manual page for $(basename "$program")"
 done
 
 echo "--- one version everywhere"
@@ -103,6 +105,20 @@ if [ "$status" -eq 0 ] && grep -q '"complete": true' <<<"$xls_json"; then
   ok "kliche-prices --json read all 42 cells of the sample saved as .xls"
 else
   fail "kliche-prices --json on an .xls (exit $status): $xls_json"
+fi
+
+# The quote page module must be found there too, and write its A4 page without a display.
+set +e
+quote_err="$(cd "$work/empty" && env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 \
+             "$usr/bin/kliche-quote" --prices "$sample" --material brass --method engraving \
+             --type stamping --size 5x4 --pdf "$work/quote.pdf" 2>&1 >/dev/null)"
+status=$?
+set -e
+if [ "$status" -eq 0 ] && pdfinfo "$work/quote.pdf" | grep -q '^Page size: .*(A4)$' &&
+   pdftotext "$work/quote.pdf" - | grep -q '^Расчет стоимости клише$'; then
+  ok "kliche-quote --pdf wrote the quote's A4 page through the packaged module"
+else
+  fail "kliche-quote --pdf (exit $status): $quote_err"
 fi
 
 set +e

@@ -9,6 +9,7 @@ packages=(
   libminizip-dev libexpat1-dev libgsf-1-dev
   libzip-dev # only the tests: they write damaged archives with it
   libgtest-dev libgmock-dev libbenchmark-dev
+  poppler-utils # the tests read the quote's PDF page back (pdftotext, pdfinfo)
   clang libclang-rt-14-dev clang-format
   libxlsxwriter-dev python3-openpyxl
   xvfb xauth valgrind locales

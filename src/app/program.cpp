@@ -7,6 +7,7 @@
 
 #include "app/app_identity.h"
 #include "app/arguments.h"
+#include "app/quote_output.h"
 #include "convert/user_locale.h"
 #include "qtview/qt_host.h"
 #include "windows/order_window.h"
@@ -44,10 +45,12 @@ int runProgram(int argc, char** argv) {
 
     Session session(app);
     session.decimalSeparator = userDecimalSeparator();
+    session.groupSeparator = userGroupSeparator();
     session.priceLoader = [&session, &arguments](PriceList& prices,
                                                  const std::function<void()>& sizeTextsRead) {
         loadPricesFor(arguments, prices, session.decimalSeparator, sizeTextsRead);
     };
+    offerQuoteOutput(session);
 
     startUp(session);
     QApplication::exec();

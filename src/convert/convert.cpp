@@ -109,6 +109,30 @@ std::u16string generalText(long double value, char16_t decimalSeparator, bool fi
     if (std::isnan(value)) return u"NAN";
     if (std::isinf(value)) return value < 0 ? u"-INF" : u"INF";
     if (value == 0) return u"0";
+    // Most figures of a price are whole, or whole kopecks up to the last bits of the
+    // arithmetic. Such a figure below 1e13 has at most 15 digits, and it lies far closer to
+    // them (the margin below is 1e-17 of it) than half a unit of its 15th digit (5e-16 of it
+    // at the least), so they are its 15-digit rounding: they are written straight from the
+    // integer, without the general path.
+    if (std::fabs(value) < 1e13L) {
+        const long double hundredths = value * 100;
+        const long double nearest = std::rint(hundredths);
+        if (nearest != 0 && std::fabs(hundredths - nearest) <= std::fabs(nearest) * 1e-17L) {
+            const auto k = static_cast<std::int64_t>(nearest);
+            const std::int64_t whole = (k < 0 ? -k : k) / 100, cents = (k < 0 ? -k : k) % 100;
+            char buf[32];
+            char* end = std::to_chars(buf, buf + sizeof buf, whole).ptr;
+            if (cents != 0) {
+                *end++ = '.';
+                *end++ = static_cast<char>('0' + cents / 10);
+                if (cents % 10 != 0) *end++ = static_cast<char>('0' + cents % 10);
+            }
+            std::u16string out = k < 0 ? u"-" : u"";
+            for (const char* c = buf; c != end; ++c)
+                out += *c == '.' ? decimalSeparator : static_cast<char16_t>(*c);
+            return out;
+        }
+    }
 
     // 15 significant digits, rounded once, in the form d.dddddddddddddde±x
     char buf[64];
@@ -165,6 +189,27 @@ std::u16string amountToText(long double value, char16_t decimalSeparator) {
     return generalText(value, decimalSeparator, true);
 }
 
+std::u16string kopecksToText(long double kopecks, char16_t decimalSeparator,
+                             char16_t groupSeparator) {
+    if (!std::isfinite(kopecks)) return amountToText(kopecks / 100, decimalSeparator);
+    const long double whole = std::rint(kopecks);
+    char buf[5000]; // the largest long double has 4933 digits
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(whole), std::chars_format::fixed, 0);
+    std::string digits(buf, res.ptr);
+    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    const std::size_t roubles = digits.size() - 2;
+    std::u16string out = whole < 0 ? u"-" : u"";
+    for (std::size_t i = 0; i < roubles; ++i) {
+        if (i > 0 && groupSeparator && (roubles - i) % 3 == 0) out += groupSeparator;
+        out += static_cast<char16_t>(digits[i]);
+    }
+    out += decimalSeparator;
+    out += static_cast<char16_t>(digits[roubles]);
+    out += static_cast<char16_t>(digits[roubles + 1]);
+    return out;
+}
+
 std::u16string fromUtf8(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());
@@ -185,8 +230,10 @@ std::u16string fromUtf8(std::string_view text) {
 }
 
 std::string toUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
+    // At most three bytes a UTF-16 unit (a surrogate pair makes four of two): written into
+    // room made once, then cut to what was written.
+    std::string out(text.size() * 3, '\0');
+    char* p = out.data();
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t cp = text[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -195,21 +242,22 @@ std::string toUtf8(std::u16string_view text) {
             ++i;
         }
         if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
+            *p++ = static_cast<char>(cp);
         } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            *p++ = static_cast<char>(0xC0 | (cp >> 6));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            *p++ = static_cast<char>(0xE0 | (cp >> 12));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            *p++ = static_cast<char>(0xF0 | (cp >> 18));
+            *p++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
+    out.resize(static_cast<std::size_t>(p - out.data()));
     return out;
 }
 

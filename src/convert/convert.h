@@ -31,6 +31,13 @@ std::u16string floatToText(long double value, char16_t decimalSeparator);
 // price of a quadrillion roubles still reads as a price.
 std::u16string amountToText(long double value, char16_t decimalSeparator);
 
+// A whole number of kopecks as money for a reader: roubles with their thousands grouped by
+// `groupSeparator` (none when it is 0), the decimal separator and always two kopeck
+// digits, "7 007,60" for 700760. Whole numbers of any size are written out in full; a
+// value that is not a whole number is rounded to one first, an exact half to the even.
+std::u16string kopecksToText(long double kopecks, char16_t decimalSeparator,
+                             char16_t groupSeparator);
+
 // Texts are UTF-16 inside the calculator; messages and files are UTF-8.
 std::u16string fromUtf8(std::string_view text);
 std::string toUtf8(std::u16string_view text);

@@ -17,15 +17,26 @@ char16_t firstCharacter(std::string_view text) {
     return first.valid && first.codePoint <= 0xFFFF ? static_cast<char16_t>(first.codePoint) : 0;
 }
 
+// The first character of one item of the user's numeric settings, 0 when it is empty or
+// the named locale is not installed (the "C" locale then applies, as for the C library).
+// A locale object of its own: the process's global locale is left as it is.
+char16_t numericItem(nl_item item) {
+    const locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    if (!numeric) return 0;
+    const char16_t first = firstCharacter(nl_langinfo_l(item, numeric));
+    freelocale(numeric);
+    return first;
+}
+
 } // namespace
 
 char16_t userDecimalSeparator() {
-    // A locale object of its own: the process's global locale is left as it is.
-    const locale_t numeric = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-    if (!numeric) return u'.';
-    const char16_t point = firstCharacter(nl_langinfo_l(RADIXCHAR, numeric));
-    freelocale(numeric);
+    const char16_t point = numericItem(RADIXCHAR);
     return point ? point : u'.';
+}
+
+char16_t userGroupSeparator() {
+    return numericItem(THOUSEP);
 }
 
 } // namespace kliche

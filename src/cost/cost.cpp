@@ -146,9 +146,11 @@ CostResult calculateCost(const CostOrder& o, const PriceList& p, const Tariff& p
 }
 
 long double roundTotal(long double Zena_pl) {
-    // nearbyint follows the current rounding mode, which the program never changes from
-    // round-to-nearest-even: that is what sends an exact half kopeck to the even side.
-    return std::nearbyint(Zena_pl * 100.0L) * 0.01L;
+    // rint follows the current rounding mode, which the program never changes from
+    // round-to-nearest-even: that is what sends an exact half kopeck to the even side. (It
+    // gives what nearbyint gives, without saving and restoring the floating-point
+    // environment, whose flags the program never reads: every figure of a quote is rounded.)
+    return std::rint(Zena_pl * 100.0L) * 0.01L;
 }
 
 std::u16string resultText(long double Zena_pl, char16_t decimalSeparator) {

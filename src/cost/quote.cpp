@@ -3,6 +3,7 @@
 #include "convert/convert.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kliche {
 
@@ -78,9 +79,24 @@ std::u16string surchargeLine(const char16_t* name, long double factor, const Cos
            u" = " + fig.money(amount);
 }
 
-} // namespace
+// A window caption or a typed size holds numbers with a comma ("1,75 мм", "10,5"); a quote
+// writes every number with the user's separator. A comma after a digit is a decimal one
+// when a digit or the end follows it; the comma between listed words is not.
+std::u16string localNumbers(std::u16string text, char16_t separator) {
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    for (std::size_t i = 1; i < text.size(); ++i)
+        if (text[i] == u',' && digit(text[i - 1]) && (i + 1 == text.size() || digit(text[i + 1])))
+            text[i] = separator;
+    return text;
+}
 
-std::vector<std::u16string> buildUpLines(const PricedOrder& q) {
+std::u16string depthName(char16_t separator) {
+    return std::u16string(u"Глубина 1") + separator + u"5–4 мм";
+}
+
+// The build-up with the depth's caption written with `captionSeparator`: the tooltip keeps
+// the window's comma, a quote takes the user's separator.
+std::vector<std::u16string> buildUp(const PricedOrder& q, char16_t captionSeparator) {
     const Figures fig(q.decimalSeparator);
     const CostResult& r = q.result;
     const CostOrder& o = q.order;
@@ -94,7 +110,9 @@ std::vector<std::u16string> buildUpLines(const PricedOrder& q) {
     if (o.bevelCutting)
         lines.push_back(u"Резка фасок: " + fig.number(r.P) + u" см × " + fig.money(p.Zena_Faski) +
                         u" = " + fig.money(r.bevelCutting));
-    if (o.deep) lines.push_back(surchargeLine(u"Глубина 1,5–4 мм", p.Zena_ot_1_5, r, r.deep, fig));
+    if (o.deep)
+        lines.push_back(
+            surchargeLine(depthName(captionSeparator).c_str(), p.Zena_ot_1_5, r, r.deep, fig));
     if (o.urgentWeekdays)
         lines.push_back(
             surchargeLine(u"Срочно (будни)", p.Zena_Sr_budni, r, r.urgentWeekdays, fig));
@@ -112,6 +130,81 @@ std::vector<std::u16string> buildUpLines(const PricedOrder& q) {
     return lines;
 }
 
+// What both quotes tell about the order before its price.
+struct OrderLines {
+    std::vector<std::u16string> options; // one line a group
+    std::u16string size;
+    std::vector<std::u16string> counts;
+};
+
+OrderLines orderLines(const PricedOrder& q) {
+    const Figures fig(q.decimalSeparator);
+    const char16_t sep = q.decimalSeparator;
+    OrderLines lines;
+    std::vector<std::u16string> groups;
+    for (const ChosenOption& t : q.ticked)
+        if (std::find(groups.begin(), groups.end(), t.group) == groups.end())
+            groups.push_back(t.group);
+    for (const std::u16string& group : groups) {
+        std::u16string chosen;
+        for (const ChosenOption& t : q.ticked)
+            if (t.group == group)
+                chosen += (chosen.empty() ? u"" : u", ") + localNumbers(t.caption, sep);
+        lines.options.push_back(group + u": " + chosen);
+    }
+    lines.size = u"Размер клише: " + localNumbers(q.widthText, sep) + u" × " +
+                 localNumbers(q.heightText, sep) + u" см, с технологическим припуском " +
+                 fig.number(q.result.plateWidth) + u" × " + fig.number(q.result.plateHeight) +
+                 u" см";
+    if (q.order.congreve)
+        lines.counts.push_back(u"Количество контрматриц: " + count(q.result.Kol_KM));
+    if (q.order.holes) lines.counts.push_back(u"Количество отверстий: " + count(q.result.Kol_Otv));
+    return lines;
+}
+
+// Rounds each amount to whole kopecks so that together they make `total` kopecks: each is
+// first cut down to its kopeck, then the kopecks still missing go one by one to the
+// amounts that lost the largest fraction (earlier ones first on a tie); kopecks too many,
+// which only the arithmetic's last bits can cause, come off those that lost the least.
+std::vector<long double> kopecksAddingUpTo(const std::vector<long double>& amounts,
+                                           long double total) {
+    std::vector<long double> whole, fraction;
+    long double sum = 0;
+    bool finite = std::isfinite(total);
+    for (const long double a : amounts) {
+        const long double k = a * 100;
+        finite = finite && std::isfinite(k);
+        whole.push_back(std::floor(k));
+        fraction.push_back(k - std::floor(k));
+        sum += whole.back();
+    }
+    const long double missing = total - sum;
+    const auto n = static_cast<long double>(amounts.size());
+    if (!finite || amounts.empty() || std::fabs(missing) > 2 * n) {
+        // Beyond what rounding can make: each amount alone, to its nearest kopeck.
+        for (std::size_t i = 0; i < amounts.size(); ++i)
+            whole[i] = std::rint(amounts[i] * 100);
+        return whole;
+    }
+    std::vector<std::size_t> order(amounts.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return fraction[a] > fraction[b]; });
+    auto steps = static_cast<long long>(missing);
+    for (std::size_t i = 0; steps > 0; ++i, --steps)
+        whole[order[i % order.size()]] += 1;
+    for (std::size_t i = 0; steps < 0; ++i, ++steps)
+        whole[order[order.size() - 1 - i % order.size()]] -= 1;
+    return whole;
+}
+
+} // namespace
+
+std::vector<std::u16string> buildUpLines(const PricedOrder& q) {
+    return buildUp(q, u',');
+}
+
 std::u16string buildUpText(const PricedOrder& q) {
     std::u16string text;
     for (const std::u16string& line : buildUpLines(q)) {
@@ -121,26 +214,73 @@ std::u16string buildUpText(const PricedOrder& q) {
     return text;
 }
 
-std::u16string quoteText(const PricedOrder& q) {
-    const Figures fig(q.decimalSeparator);
-    std::u16string text = u"Расчет стоимости клише от " + q.date + u"\n";
-    std::vector<std::u16string> groups;
-    for (const ChosenOption& t : q.ticked)
-        if (std::find(groups.begin(), groups.end(), t.group) == groups.end())
-            groups.push_back(t.group);
-    for (const std::u16string& group : groups) {
-        std::u16string chosen;
-        for (const ChosenOption& t : q.ticked)
-            if (t.group == group) chosen += (chosen.empty() ? u"" : u", ") + t.caption;
-        text += group + u": " + chosen + u"\n";
-    }
-    text += u"Размер клише: " + q.widthText + u" × " + q.heightText +
-            u" см, с технологическим припуском " + fig.number(q.result.plateWidth) + u" × " +
-            fig.number(q.result.plateHeight) + u" см\n";
-    if (q.order.congreve) text += u"Количество контрматриц: " + count(q.result.Kol_KM) + u"\n";
-    if (q.order.holes) text += u"Количество отверстий: " + count(q.result.Kol_Otv) + u"\n";
+CustomerQuote customerQuote(const PricedOrder& q) {
+    const CostResult& r = q.result;
+    const CostOrder& o = q.order;
+    const char16_t sep = q.decimalSeparator;
+    CustomerQuote c;
+    c.title = u"Расчет стоимости клише";
+    c.dateLine = u"Дата расчета: " + q.date;
+    OrderLines lines = orderLines(q);
+    c.options = std::move(lines.options);
+    c.sizeLine = std::move(lines.size);
+    c.counts = std::move(lines.counts);
+
+    std::vector<std::pair<std::u16string, long double>> charges;
+    charges.emplace_back(u"Изготовление клише", r.plateCost);
+    if (o.congreve)
+        charges.emplace_back(u"Контрматрицы, " + count(r.Kol_KM) + u" шт.", r.counterMatrices);
+    if (r.FVivod) charges.emplace_back(u"Вывод файла, " + sheets(r.N), r.fileOutput);
+    if (o.bevelCutting) charges.emplace_back(u"Резка фасок", r.bevelCutting);
+    if (o.deep)
+        charges.emplace_back(
+            std::u16string(o.engraving ? u"Глубина гравировки 1" : u"Глубина травления 1") + sep +
+                u"5–4 мм",
+            r.deep);
+    if (o.urgentWeekdays) charges.emplace_back(u"Срочный заказ в будние дни", r.urgentWeekdays);
+    if (o.urgentDaysOff) charges.emplace_back(u"Срочный заказ в выходные дни", r.urgentDaysOff);
+    if (o.holes)
+        charges.emplace_back(u"Сверление отверстий, " + count(r.Kol_Otv) + u" шт.", r.holes);
+    if (o.milling) charges.emplace_back(u"Фрезерование полок по периметру", r.milling);
+
+    c.totalKopecks = std::rint(r.Zena_pl * 100);
+    std::vector<long double> amounts;
+    for (const auto& charge : charges)
+        amounts.push_back(charge.second);
+    const std::vector<long double> kopecks = kopecksAddingUpTo(amounts, c.totalKopecks);
+    const auto money = [&](long double k) {
+        return kopecksToText(k, sep, q.groupSeparator) + u" руб.";
+    };
+    for (std::size_t i = 0; i < charges.size(); ++i)
+        c.items.push_back({charges[i].first, kopecks[i], money(kopecks[i])});
+    c.totalLine = u"Итого: " + money(c.totalKopecks);
+    return c;
+}
+
+std::u16string customerQuoteText(const PricedOrder& q) {
+    const CustomerQuote c = customerQuote(q);
+    std::u16string text = c.title + u"\n" + c.dateLine + u"\n";
+    for (const std::u16string& line : c.options)
+        text += line + u"\n";
+    text += c.sizeLine + u"\n";
+    for (const std::u16string& line : c.counts)
+        text += line + u"\n";
     text += u"\n";
-    for (const std::u16string& line : buildUpLines(q))
+    for (const QuoteItem& item : c.items)
+        text += item.name + u": " + item.money + u"\n";
+    return text + c.totalLine + u"\n";
+}
+
+std::u16string detailedQuoteText(const PricedOrder& q) {
+    std::u16string text = u"Расчет стоимости клише от " + q.date + u"\n";
+    const OrderLines lines = orderLines(q);
+    for (const std::u16string& line : lines.options)
+        text += line + u"\n";
+    text += lines.size + u"\n";
+    for (const std::u16string& line : lines.counts)
+        text += line + u"\n";
+    text += u"\n";
+    for (const std::u16string& line : buildUp(q, q.decimalSeparator))
         text += line + u"\n";
     return text;
 }

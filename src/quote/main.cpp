@@ -6,8 +6,12 @@
 #include <iostream>
 
 int main(int argc, char** argv) {
+    // A batch reads and writes many lines: the C streams are not used beside these, and
+    // reading the next order need not flush the answers so far.
+    std::ios::sync_with_stdio(false);
+    std::cin.tie(nullptr);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const int status = kliche::runQuoteTool(args, std::cout, std::cerr);
+    const int status = kliche::runQuoteTool(args, std::cin, std::cout, std::cerr);
     std::cout.flush();
     return status;
 }

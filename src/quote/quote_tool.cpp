@@ -6,6 +6,7 @@
 #include "cost/quote.h"
 #include "kliche_config.h"
 #include "prices/price_loader.h"
+#include "quote/quote_pdf.h"
 #include "windows/counter_matrix_dialog.h"
 #include "windows/error_dialog.h"
 #include "windows/hole_dialog.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 
 namespace kliche {
 
@@ -26,11 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kHelp =
-    R"(Использование: kliche-quote [--prices ФАЙЛ|ПАПКА] [--json]
+    R"(Использование: kliche-quote [--prices ФАЙЛ|ПАПКА] [--json] [--detailed] [--pdf ФАЙЛ]
          --material brass|magnesium --method engraving|etching
          --type stamping|blind|congreve [--thickness 7|6.35|5|4|3|2|1.75|1]
          [--source file|film] --size ШxВ [--bevel] [--milling] [--holes N]
          [--counter-matrices N] [--deep] [--urgent weekdays|days-off]
+       kliche-quote [--prices ФАЙЛ|ПАПКА] --batch < ЗАКАЗЫ.jsonl
 
 Считает цену клише так, как ее покажет окно калькулятора: отмечает в окне
 (без показа на экране) выбранные пункты в том порядке, в каком их может
@@ -39,6 +42,11 @@ const char* const kHelp =
 
   --prices ФАЙЛ|ПАПКА   книга цен; по умолчанию Price в текущей папке, как у окна
   --json                вывод для программ: один объект JSON
+  --detailed            расчет с выкладками (площадь, минимальные стоимости,
+                        цены за см²), как «Копировать расчет с выкладками»
+  --pdf ФАЙЛ            еще и записать расчет для заказчика страницей A4 в PDF,
+                        как «Сохранить в PDF…» (экран для этого не нужен)
+  --batch               пакет заказов: по заказу в строке ввода (см. ниже)
   --version             версия программы
   --material            brass — латунь, magnesium — магний
   --method              engraving — гравировка, etching — травление
@@ -58,16 +66,31 @@ const char* const kHelp =
   --urgent              срочный заказ: weekdays — в будние, days-off — в выходные
                         (только травление)
 
-Вывод: текст расчета, тот же, что копирует окно («Копировать расчет»).
+Вывод: расчет для заказчика, тот же, что копирует окно («Копировать расчет»):
+дата, выбранные пункты, размер, количества, суммы по строкам и итог в рублях
+с копейками, с разделителями из настроек языка и региона.
 С --json: {"ticked": [подписи отмеченных пунктов], "width", "height" (тексты
 полей размера), "counterMatrices", "holes" (числа, взятые в расчет), "terms"
 (слагаемые цены: plate, counterMatrices, fileOutput, bevelCutting, deep,
 urgentWeekdays, urgentDaysOff, holes, milling), "total" (итог без округления),
 "text" (текст цены в окне, например "3756 руб."), "buildUp" (строки расчета),
-"quote" (текст расчета)}; при ошибке {"error": "сообщение"}.
+"quote" (расчет с выкладками), "customerText" (расчет для заказчика),
+"detailedText" (расчет с выкладками)}; при ошибке {"error": "сообщение"}.
 
-Код выхода: 0 — цена посчитана; 1 — окно отклонило размер (сообщение окна)
-или книгу цен не удалось прочитать; 2 — параметр, который окно не примет.
+С --batch книга цен читается один раз, а каждая строка ввода — заказ, объект
+JSON с теми же именами, что у параметров, без «--» (здесь перенесен, во вводе
+он занимает одну строку):
+  {"material": "magnesium", "method": "etching", "type": "stamping",
+   "thickness": 4, "source": "file", "size": "10,0x15,0", "bevel": true,
+   "holes": 3, "urgent": "weekdays"}
+Каждый заказ считается так, как его посчитало бы только что открытое окно.
+На каждую строку выводится одна строка: объект, как с --json, или
+{"error": "сообщение", "status": 1 или 2}; ошибка в строке (и строка,
+которая не JSON) пакет не останавливает.
+
+Код выхода: 0 — цена посчитана (с --batch: пакет прочитан до конца); 1 — окно
+отклонило размер (сообщение окна), книгу цен не удалось прочитать или PDF не
+удалось записать; 2 — параметр, который окно не примет.
 
 Пример:
   kliche-quote --material magnesium --method etching --type stamping \
@@ -88,6 +111,8 @@ struct Stop {
 struct Options {
     std::optional<std::string> prices;
     bool json = false;
+    bool detailed = false;
+    std::optional<std::string> pdf;
     std::string material, method, type;
     std::optional<std::string> thickness, source, urgent;
     std::string size, width, height;
@@ -117,15 +142,22 @@ void requireOneOf(const std::string& option, const std::string& value,
     refuse(option + " " + value + ": допустимо " + list);
 }
 
-Options parse(const std::vector<std::string>& args) {
-    // Each option and whether it takes a value.
+// Each option and whether it takes a value.
+const std::map<std::string, bool>& knownOptions() {
     static const std::map<std::string, bool> known = {
         {"--prices", true},   {"--json", false},  {"--material", true},
         {"--method", true},   {"--type", true},   {"--thickness", true},
         {"--source", true},   {"--size", true},   {"--bevel", false},
         {"--milling", false}, {"--holes", true},  {"--counter-matrices", true},
-        {"--deep", false},    {"--urgent", true},
+        {"--deep", false},    {"--urgent", true}, {"--detailed", false},
+        {"--pdf", true},      {"--batch", false},
     };
+    return known;
+}
+
+// The options as given, by name ("--size" → "5x4"; "" for one without a value).
+std::map<std::string, std::string> givenOptions(const std::vector<std::string>& args) {
+    const std::map<std::string, bool>& known = knownOptions();
     std::map<std::string, std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -148,13 +180,18 @@ Options parse(const std::vector<std::string>& args) {
         }
         given[name] = value;
     }
+    return given;
+}
 
+Options parse(std::map<std::string, std::string> given) {
     Options o;
     auto has = [&](const char* name) { return given.count(name) > 0; };
     for (const char* required : {"--material", "--method", "--type", "--size"})
         if (!has(required)) refuse(std::string(required) + ": не задан (см. kliche-quote --help)");
     if (has("--prices")) o.prices = given["--prices"];
     o.json = has("--json");
+    o.detailed = has("--detailed");
+    if (has("--pdf")) o.pdf = given["--pdf"];
     o.material = given["--material"];
     requireOneOf("--material", o.material, {"brass", "magnesium"});
     o.method = given["--method"];
@@ -295,15 +332,18 @@ ui::CheckBox& thicknessBox(TForm1& f, const std::string& t) {
     return *(f.*boxes.at(t));
 }
 
-void writeJson(const PricedOrder& q, std::ostream& out) {
+// The JSON object of a priced order: spread over lines for a reader, or on one line for a
+// line of a batch's output.
+void writeJson(const PricedOrder& q, std::ostream& out, bool oneLine) {
     const CostResult& r = q.result;
-    out << "{\n  \"ticked\": [";
+    const char* const next = oneLine ? ", " : ",\n  ";
+    out << (oneLine ? "{" : "{\n  ") << "\"ticked\": [";
     for (std::size_t i = 0; i < q.ticked.size(); ++i)
         out << (i ? ", " : "") << jsonString(toUtf8(q.ticked[i].caption));
-    out << "],\n  \"width\": " << jsonString(toUtf8(q.widthText))
-        << ",\n  \"height\": " << jsonString(toUtf8(q.heightText))
-        << ",\n  \"counterMatrices\": " << r.Kol_KM << ",\n  \"holes\": " << unsigned{r.Kol_Otv}
-        << ",\n  \"terms\": {\"plate\": " << jsonNumber(r.plateCost)
+    out << "]" << next << "\"width\": " << jsonString(toUtf8(q.widthText)) << next
+        << "\"height\": " << jsonString(toUtf8(q.heightText)) << next
+        << "\"counterMatrices\": " << r.Kol_KM << next << "\"holes\": " << unsigned{r.Kol_Otv}
+        << next << "\"terms\": {\"plate\": " << jsonNumber(r.plateCost)
         << ", \"counterMatrices\": " << jsonNumber(r.counterMatrices)
         << ", \"fileOutput\": " << jsonNumber(r.fileOutput)
         << ", \"bevelCutting\": " << jsonNumber(r.bevelCutting)
@@ -311,27 +351,41 @@ void writeJson(const PricedOrder& q, std::ostream& out) {
         << ", \"urgentWeekdays\": " << jsonNumber(r.urgentWeekdays)
         << ", \"urgentDaysOff\": " << jsonNumber(r.urgentDaysOff)
         << ", \"holes\": " << jsonNumber(r.holes) << ", \"milling\": " << jsonNumber(r.milling)
-        << "},\n  \"total\": " << jsonNumber(r.Zena_pl)
-        << ",\n  \"text\": " << jsonString(toUtf8(q.total)) << ",\n  \"buildUp\": [";
+        << "}" << next << "\"total\": " << jsonNumber(r.Zena_pl) << next
+        << "\"text\": " << jsonString(toUtf8(q.total)) << next << "\"buildUp\": [";
     const std::vector<std::u16string> lines = buildUpLines(q);
     for (std::size_t i = 0; i < lines.size(); ++i)
         out << (i ? ", " : "") << jsonString(toUtf8(lines[i]));
-    out << "],\n  \"quote\": " << jsonString(toUtf8(quoteText(q))) << "\n}\n";
+    const std::string detailed = jsonString(toUtf8(detailedQuoteText(q)));
+    out << "]" << next << "\"quote\": " << detailed << next
+        << "\"customerText\": " << jsonString(toUtf8(customerQuoteText(q))) << next
+        << "\"detailedText\": " << detailed << (oneLine ? "}\n" : "\n}\n");
 }
 
-// One order through the window, as a user at the counter would enter it.
-void quote(const Options& o, std::ostream& out) {
+// What the window reads its prices with, and the user's separators.
+struct Reading {
+    char16_t decimalSeparator = u'.';
+    char16_t groupSeparator = 0;
+    PriceLoader loader;
+};
+
+// Reads the workbook named by --prices as the window reads it: a file whatever its name; a
+// folder (or none: the current one) for its Price. The current folder is named relatively,
+// as kliche-prices names it: its full path may be longer than the system takes in one name.
+PriceLoader workbookLoader(const std::optional<std::string>& prices, char16_t decimalSeparator) {
+    return [prices, decimalSeparator](PriceList& out, const std::function<void()>& read) {
+        loadPrices(prices ? fs::path(*prices) : fs::path("."), out, decimalSeparator, read);
+    };
+}
+
+// One order through a freshly opened window, as a user at the counter would enter it.
+PricedOrder priceOrder(const Options& o, const Reading& reading) {
     QuoteHost host;
     ui::Application app(u"Kliche", host);
     Session session(app);
-    session.decimalSeparator = userDecimalSeparator();
-    session.priceLoader = [&o, &session](PriceList& prices, const std::function<void()>& read) {
-        // A file is read whatever its name; a folder (or none: the current one) for its Price.
-        // The current folder is named relatively, as kliche-prices names it: its full path
-        // may be longer than the system takes in one name.
-        loadPrices(o.prices ? fs::path(*o.prices) : fs::path("."), prices, session.decimalSeparator,
-                   read);
-    };
+    session.decimalSeparator = reading.decimalSeparator;
+    session.groupSeparator = reading.groupSeparator;
+    session.priceLoader = reading.loader;
     TForm1& f = startUp(session);
     Driver user(f, host);
     user.settle(); // a workbook that could not be read
@@ -397,11 +451,111 @@ void quote(const Options& o, std::ostream& out) {
     if (host.rejection) throw Stop{kQuoteRejected, toUtf8(*host.rejection)};
     user.settle();
     if (!f.Label8->visible() || !f.quote) throw Stop{kQuoteRejected, "окно не показало цену"};
+    return *f.quote;
+}
 
+Reading userReading(const std::optional<std::string>& prices) {
+    Reading reading;
+    reading.decimalSeparator = userDecimalSeparator();
+    reading.groupSeparator = userGroupSeparator();
+    reading.loader = workbookLoader(prices, reading.decimalSeparator);
+    return reading;
+}
+
+void quote(const Options& o, std::ostream& out) {
+    const PricedOrder q = priceOrder(o, userReading(o.prices));
     if (o.json)
-        writeJson(*f.quote, out);
+        writeJson(q, out, false);
     else
-        out << toUtf8(quoteText(*f.quote));
+        out << toUtf8(o.detailed ? detailedQuoteText(q) : customerQuoteText(q));
+    if (o.pdf) {
+        const std::string failure = writeQuotePdf(q, *o.pdf);
+        if (!failure.empty()) throw Stop{kQuoteRejected, failure};
+    }
+}
+
+// An order of a batch line as the options of one run: {"size": "5x4", "bevel": true,
+// "holes": 3} is --size 5x4 --bevel --holes 3; false and null leave an option out.
+std::map<std::string, std::string> lineOptions(const FlatJsonObject& order) {
+    std::map<std::string, std::string> given;
+    for (const auto& [name, value] : order.members) {
+        const std::string option = "--" + name;
+        const auto known = knownOptions().find(option);
+        if (known == knownOptions().end())
+            refuse(name +
+                   ": неизвестное имя (имена — параметры без «--», см. kliche-quote --help)");
+        if (name == "prices" || name == "batch" || name == "json" || name == "pdf" ||
+            name == "detailed")
+            refuse(name + ": задается для всего пакета в командной строке, не в заказе");
+        using Kind = JsonScalar::Kind;
+        if (known->second) {
+            if (value.kind == Kind::Null) continue;
+            if (value.kind != Kind::String && value.kind != Kind::Number)
+                refuse(name + ": нужна строка или число");
+            given[option] = value.text;
+        } else {
+            if (value.kind == Kind::Null || (value.kind == Kind::Boolean && !value.boolean))
+                continue;
+            if (value.kind != Kind::Boolean) refuse(name + ": нужно true или false");
+            given[option] = "";
+        }
+    }
+    return given;
+}
+
+// The workbook is read once, by a first window; each order is then priced by a fresh
+// window on the prices read, so that no tariff of one order reaches the next.
+int batch(const std::map<std::string, std::string>& given, std::istream& in, std::ostream& out) {
+    for (const auto& option : given)
+        if (option.first != "--batch" && option.first != "--prices")
+            refuse(option.first + ": с --batch заказы читаются из строк ввода, в командной "
+                                  "строке задается только --prices");
+    const auto prices = given.find("--prices");
+    Reading reading = userReading(
+        prices == given.end() ? std::nullopt : std::optional<std::string>(prices->second));
+    PriceList read;
+    std::optional<std::string> workbookFailure;
+    {
+        QuoteHost host;
+        ui::Application app(u"Kliche", host);
+        Session session(app);
+        session.decimalSeparator = reading.decimalSeparator;
+        session.priceLoader = [&](PriceList& out, const std::function<void()>& sizeTextsRead) {
+            reading.loader(out, sizeTextsRead);
+            read = out;
+        };
+        startUp(session);
+        if (!host.messages.empty()) workbookFailure = toUtf8(host.messages.front());
+    }
+    reading.loader = pricesInMemory(read);
+
+    // The answers are gathered and written some at a time: one write an answer costs more
+    // than pricing the order.
+    std::ostringstream answers;
+    const auto flush = [&] {
+        out << answers.view();
+        answers.str({});
+    };
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        try {
+            const FlatJsonObject order = parseFlatJsonObject(line);
+            if (!order.error.empty()) refuse(order.error);
+            const Options o = parse(lineOptions(order));
+            if (workbookFailure) throw Stop{kQuoteRejected, *workbookFailure};
+            writeJson(priceOrder(o, reading), answers, true);
+        } catch (const Stop& stop) {
+            answers << "{\"error\": " << jsonString(stop.message) << ", \"status\": " << stop.status
+                    << "}\n";
+        } catch (const std::exception& e) {
+            answers << "{\"error\": " << jsonString(e.what()) << ", \"status\": " << kQuoteRejected
+                    << "}\n";
+        }
+        if (answers.view().size() >= 1 << 16) flush();
+    }
+    flush();
+    return kQuoteOk;
 }
 
 // The window's messages may break lines ("Превышен максимальный\n\r   размер…"); an
@@ -423,7 +577,8 @@ std::string oneLine(const std::string& message) {
 
 } // namespace
 
-int runQuoteTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runQuoteTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
     for (const std::string& a : args)
         if (a == "--help" || a == "-h") {
             out << kHelp;
@@ -432,11 +587,15 @@ int runQuoteTool(const std::vector<std::string>& args, std::ostream& out, std::o
             out << "kliche-quote " << version << "\n";
             return kQuoteOk;
         }
-    bool json = false;
-    for (const std::string& a : args)
+    bool json = false, batched = false;
+    for (const std::string& a : args) {
         json = json || a == "--json";
+        batched = batched || a == "--batch";
+    }
     try {
-        quote(parse(args), out);
+        const std::map<std::string, std::string> given = givenOptions(args);
+        if (batched) return batch(given, in, out);
+        quote(parse(given), out);
         return kQuoteOk;
     } catch (const Stop& stop) {
         if (json)

@@ -156,10 +156,12 @@ public:
     // not chosen), the sizes of the last calculation and the two counts.
     CostOrder costOrder() const;
     // The quote of the shown price (order_window_quote.cpp): its build-up is the result
-    // label's hint, its text is copied by the label's "Копировать расчет" and by Ctrl+C.
-    // Empty while no price is shown.
+    // label's hint; the customer's text is copied by the label's "Копировать расчет" and
+    // by Ctrl+C, the shop's by "Копировать расчет с выкладками". Empty while no price is
+    // shown.
     std::optional<PricedOrder> quote;
     void CopyQuote();
+    void CopyDetailedQuote();
     void FormKeyPress(char16_t& key);
 
 private:

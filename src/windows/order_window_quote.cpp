@@ -1,6 +1,7 @@
 // Unit Kalk_2, class TForm1: the quote of the shown price.
-// The window's own design is unchanged: the build-up is the result label's hint, and
-// the quote is copied from the label's context menu or with Ctrl+C.
+// The window's own design is unchanged: the build-up is the result label's hint, and the
+// label's context menu copies the customer's quote (as Ctrl+C does) or the shop's detailed
+// one, prints the customer's quote or saves it as PDF.
 
 #include "windows/order_window.h"
 
@@ -33,9 +34,19 @@ void TForm1::showQuote(const CostOrder& order, const CostResult& result) {
     q.prices = prices;
     q.total = Label8->caption();
     q.decimalSeparator = session.decimalSeparator;
+    q.groupSeparator = session.groupSeparator;
     q.date = todayText();
     Label8->setHint(buildUpText(q));
-    Label8->popupMenu = {{u"Копировать расчет", [this] { CopyQuote(); }}};
+    Label8->popupMenu = {{u"Копировать расчет", [this] { CopyQuote(); }},
+                         {u"Копировать расчет с выкладками", [this] { CopyDetailedQuote(); }}};
+    if (session.printQuote)
+        Label8->popupMenu.push_back({u"Печать…", [this] {
+                                         if (quote) session.printQuote(*quote);
+                                     }});
+    if (session.saveQuoteAsPdf)
+        Label8->popupMenu.push_back({u"Сохранить в PDF…", [this] {
+                                         if (quote) session.saveQuoteAsPdf(*quote);
+                                     }});
     quote = std::move(q);
 }
 
@@ -46,7 +57,11 @@ void TForm1::clearQuote() {
 }
 
 void TForm1::CopyQuote() {
-    if (quote) application().host().setClipboardText(quoteText(*quote));
+    if (quote) application().host().setClipboardText(customerQuoteText(*quote));
+}
+
+void TForm1::CopyDetailedQuote() {
+    if (quote) application().host().setClipboardText(detailedQuoteText(*quote));
 }
 
 std::u16string todayText() {

@@ -17,6 +17,11 @@ class TForm1;
 class TForm2;
 class TForm3;
 class TForm5;
+struct PricedOrder;
+
+// Puts the customer's quote of the shown price on paper or into a PDF file. The program
+// sets them (Qt's printing); a session without them offers copying only.
+using QuoteOutput = std::function<void(const PricedOrder& quote)>;
 
 // Reads the price workbook into the price list, field by field in reading order;
 // the callback runs right after the four size texts. Throws at the first failure.
@@ -43,7 +48,11 @@ struct Session {
     ui::Application& app;
     // The user's decimal separator: used for workbook texts and for the result.
     char16_t decimalSeparator = u',';
+    // The user's digit-group separator, for the amounts of a quote; 0: none.
+    char16_t groupSeparator = 0;
     PriceLoader priceLoader;
+    QuoteOutput printQuote;     // "Печать…"
+    QuoteOutput saveQuoteAsPdf; // "Сохранить в PDF…"
 
     TForm1* Form1 = nullptr; // the main window, from the moment its object exists
     TForm2* Form2 = nullptr; // the counter-matrix dialog opened last

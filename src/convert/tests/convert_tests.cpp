@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <random>
+#include <vector>
+
 using kliche::floatToText;
 using kliche::textToFloat;
 using kliche::textToInt;
@@ -82,6 +87,44 @@ TEST(FloatToText, GeneralFormat) {
     EXPECT_EQ(floatToText(5445.6L, u'.'), u"5445.6");
 }
 
+// The general format is "%.15g" (15 significant digits, no trailing zeros) wherever both
+// write plain fixed notation. Figures of whole kopecks are written from their integer: they
+// must come out the same, and so must figures a hair beside a kopeck, or between two.
+TEST(FloatToText, KopeckFiguresReadAsTheirFifteenDigitRounding) {
+    std::mt19937_64 rng(1612);
+    const auto reference = [](long double v) {
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+        std::u16string text(buf, res.ptr);
+        for (char16_t& c : text)
+            if (c == u'.') c = u',';
+        return text;
+    };
+    int checked = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const long double k =
+            static_cast<long double>(rng() % 1000000000000000ULL) / (1 + rng() % 1000);
+        const long double whole = std::floor(k);
+        std::vector<long double> values = {
+            whole / 100,                                                // kopecks by division
+            whole * 0.01L,                                              // kopecks by multiplication
+            whole / 100 + whole / 100 * 0.5L,                           // a surcharge added
+            (whole + 0.5L) / 100,                                       // half a kopeck
+            whole / 100 * (1 + 1e-16L),                                 // a hair beside a kopeck
+            whole / 100 * (1 + 1e-18L),                                 // closer still
+            k / 100,                                                    // anywhere
+            -whole / 100,                                               // negative
+            static_cast<long double>(static_cast<double>(whole / 100)), // a workbook's double
+        };
+        for (const long double v : values) {
+            if (!(std::fabs(v) >= 1e-4L && std::fabs(v) < 1e13L)) continue;
+            ++checked;
+            ASSERT_EQ(floatToText(v, u','), reference(v)) << static_cast<double>(v);
+        }
+    }
+    EXPECT_GT(checked, 1000000);
+}
+
 // Amounts: the general format, but never scientific, at the border of 1e15 and beyond.
 TEST(AmountToText, FixedNotationAtEverySize) {
     const struct {
@@ -109,6 +152,36 @@ TEST(AmountToText, BelowTheBorderIsTheGeneralFormat) {
         EXPECT_EQ(kliche::amountToText(value, u','), floatToText(value, u','));
         EXPECT_EQ(kliche::amountToText(-value, u'.'), floatToText(-value, u'.'));
     }
+}
+
+// Money for a reader: every group of three roubles apart, always two kopeck digits.
+TEST(KopecksToText, GroupsRoublesAndKeepsBothKopeckDigits) {
+    const char16_t narrowSpace = u'\u202F';
+    const struct {
+        long double kopecks;
+        char16_t decimal, group;
+        std::u16string text;
+    } rows[] = {
+        {700760, u',', narrowSpace, u"7\u202F007,60"},
+        {4957200, u',', narrowSpace, u"49\u202F572,00"},
+        {700760, u'.', u',', u"7,007.60"},
+        {700760, u'.', 0, u"7007.60"}, // a locale that groups no digits
+        {0, u',', narrowSpace, u"0,00"},
+        {5, u',', narrowSpace, u"0,05"},
+        {99, u',', narrowSpace, u"0,99"},
+        {100, u',', narrowSpace, u"1,00"},
+        {99999, u',', u' ', u"999,99"},
+        {100000, u',', u' ', u"1 000,00"},
+        {12345678901, u',', u' ', u"123 456 789,01"},
+        {-700760, u',', u' ', u"-7 007,60"},
+        {-5, u',', u' ', u"-0,05"},
+        {1e22L, u',', u' ', u"100 000 000 000 000 000 000,00"},
+        {14814.5L, u',', u' ', u"148,14"}, // a half kopeck to the even neighbour
+        {14815.5L, u',', u' ', u"148,16"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(kliche::kopecksToText(r.kopecks, r.decimal, r.group), r.text)
+            << kliche::toUtf8(r.text);
 }
 
 TEST(Utf, RoundTripsCyrillicAndAstralText) {
@@ -139,5 +212,82 @@ TEST(JsonString, IsValidUtf8WhateverTheTextHolds) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(kliche::jsonString(row.text), row.json);
+    }
+}
+
+namespace {
+
+// A flat object as "name=kind:text" items, for comparing in one line.
+std::string described(const kliche::FlatJsonObject& o) {
+    std::string out;
+    for (const auto& [name, value] : o.members) {
+        const char* kind = value.kind == kliche::JsonScalar::Kind::String    ? "s"
+                           : value.kind == kliche::JsonScalar::Kind::Number  ? "n"
+                           : value.kind == kliche::JsonScalar::Kind::Boolean ? "b"
+                                                                             : "null";
+        out += name + "=" + kind + ":" +
+               (value.kind == kliche::JsonScalar::Kind::Boolean ? (value.boolean ? "1" : "0")
+                                                                : value.text) +
+               " ";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(FlatJsonObject, ReadsStringsNumbersBooleansAndNull) {
+    const struct {
+        const char* name;
+        std::string text, members;
+    } rows[] = {
+        {"an order", R"({"material": "brass", "size": "5x4", "holes": 3, "bevel": true})",
+         "material=s:brass size=s:5x4 holes=n:3 bevel=b:1 "},
+        {"blanks around and inside", " \t{ \"a\" :false , \"b\":null}\r\n", "a=b:0 b=null: "},
+        {"an empty object", "{}", ""},
+        {"numbers as written", R"({"t": 6.35, "n": -0, "e": 1.5E+3})",
+         "t=n:6.35 n=n:-0 e=n:1.5E+3 "},
+        {"escapes", R"({"s": "a\"b\\c\/d\n\u0416\ud83d\ude00"})", "s=s:a\"b\\c/d\nЖ😀 "},
+        {"Cyrillic as it is", R"({"size": "10,5x15"})", "size=s:10,5x15 "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const kliche::FlatJsonObject o = kliche::parseFlatJsonObject(row.text);
+        EXPECT_EQ(o.error, "");
+        EXPECT_EQ(described(o), row.members);
+    }
+}
+
+TEST(FlatJsonObject, AnythingElseIsAnErrorWithNoMembers) {
+    const struct {
+        const char* name;
+        std::string text, error;
+    } rows[] = {
+        {"empty", "", "не JSON: ожидался объект JSON «{…}» (знак 1)"},
+        {"cut short", R"({"material": "brass")", "не JSON: ожидалось «,» или «}» (знак 21)"},
+        {"an open string", R"({"material": "bra)", "не JSON: строка не закрыта кавычкой (знак 18)"},
+        {"a nested object", R"({"a": {"b": 1}})",
+         "не JSON: значение может быть только строкой, числом, true, false или null (знак 7)"},
+        {"an array", R"({"a": [1]})",
+         "не JSON: значение может быть только строкой, числом, true, false или null (знак 7)"},
+        {"a repeated name", R"({"a": 1, "a": 2})", "не JSON: имя \"a\" повторяется (знак 13)"},
+        {"text after", R"({"a": 1} x)", "не JSON: после объекта есть еще текст (знак 10)"},
+        {"an array at the top", "[1]", "не JSON: ожидался объект JSON «{…}» (знак 1)"},
+        {"a bare word", R"({"a": yes})", "не JSON: ожидалось значение (знак 7)"},
+        {"a name without quotes", "{a: 1}", "не JSON: ожидалось имя в кавычках (знак 2)"},
+        {"a leading plus", R"({"a": +1})", "не JSON: ожидалось значение (знак 7)"},
+        {"a point without digits", R"({"a": 1.})",
+         "не JSON: в числе нет цифр после точки (знак 9)"},
+        {"a trailing comma", R"({"a": 1,})", "не JSON: ожидалось имя в кавычках (знак 9)"},
+        {"a raw line feed in a string", "{\"a\": \"x\ny\"}",
+         "не JSON: в строке управляющий знак без «\\» (знак 10)"},
+        {"a lone surrogate", R"({"a": "\ud83d"})",
+         "не JSON: половина суррогатной пары без второй (знак 14)"},
+        {"an unknown escape", R"({"a": "\q"})", "не JSON: неизвестная замена «\\q» (знак 10)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const kliche::FlatJsonObject o = kliche::parseFlatJsonObject(row.text);
+        EXPECT_EQ(o.error, row.error);
+        EXPECT_TRUE(o.members.empty());
     }
 }

@@ -40,24 +40,26 @@ private:
     std::vector<std::optional<std::string>> saved_;
 };
 
-TEST(UserDecimalSeparator, FollowsTheLocaleThatTheEnvironmentNames) {
+TEST(UserSeparators, FollowTheLocaleThatTheEnvironmentNames) {
     struct Row {
         const char* lcAll;
         const char* lcNumeric;
         const char* lang;
         char16_t separator;
+        char16_t group; // 0: the locale groups no digits
     };
     const Row rows[] = {
-        {"ru_RU.UTF-8", nullptr, nullptr, u','},
-        {nullptr, nullptr, "ru_RU.UTF-8", u','},
-        {nullptr, "ru_RU.UTF-8", "C", u','},       // LC_NUMERIC before LANG
-        {"C", "ru_RU.UTF-8", "ru_RU.UTF-8", u'.'}, // LC_ALL before both
-        {"C.UTF-8", nullptr, nullptr, u'.'},
-        {nullptr, nullptr, nullptr, u'.'},
-        {"ps_AF.UTF-8", nullptr, nullptr, u'\u066B'}, // a separator of two UTF-8 bytes
+        {"ru_RU.UTF-8", nullptr, nullptr, u',', u'\u202F'},
+        {nullptr, nullptr, "ru_RU.UTF-8", u',', u'\u202F'},
+        {nullptr, "ru_RU.UTF-8", "C", u',', u'\u202F'},      // LC_NUMERIC before LANG
+        {"C", "ru_RU.UTF-8", "ru_RU.UTF-8", u'.', 0},        // LC_ALL before both
+        {"en_US.UTF-8", nullptr, "ru_RU.UTF-8", u'.', u','}, // a point locale that groups
+        {"C.UTF-8", nullptr, nullptr, u'.', 0},
+        {nullptr, nullptr, nullptr, u'.', 0},
+        {"ps_AF.UTF-8", nullptr, nullptr, u'\u066B', u'\u066C'}, // two UTF-8 bytes each
         // Named but not installed: the C library stays in the "C" locale.
-        {"xx_YY.UTF-8", nullptr, nullptr, u'.'},
-        {nullptr, nullptr, "ru_RU.KOI8-R", u'.'},
+        {"xx_YY.UTF-8", nullptr, nullptr, u'.', 0},
+        {nullptr, nullptr, "ru_RU.KOI8-R", u'.', 0},
     };
     for (const Row& r : rows) {
         const LocaleEnvironment env;
@@ -65,10 +67,10 @@ TEST(UserDecimalSeparator, FollowsTheLocaleThatTheEnvironmentNames) {
         LocaleEnvironment::set("LC_ALL", r.lcAll);
         LocaleEnvironment::set("LC_NUMERIC", r.lcNumeric);
         LocaleEnvironment::set("LANG", r.lang);
-        EXPECT_EQ(kliche::userDecimalSeparator(), r.separator)
-            << "LC_ALL=" << (r.lcAll ? r.lcAll : "")
-            << " LC_NUMERIC=" << (r.lcNumeric ? r.lcNumeric : "")
-            << " LANG=" << (r.lang ? r.lang : "");
+        SCOPED_TRACE(std::string("LC_ALL=") + (r.lcAll ? r.lcAll : "") + " LC_NUMERIC=" +
+                     (r.lcNumeric ? r.lcNumeric : "") + " LANG=" + (r.lang ? r.lang : ""));
+        EXPECT_EQ(kliche::userDecimalSeparator(), r.separator);
+        EXPECT_EQ(kliche::userGroupSeparator(), r.group);
     }
 }
 

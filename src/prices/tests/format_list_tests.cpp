@@ -1,7 +1,7 @@
-// The manual pages and the README list the workbook formats and the fallback names of the
-// Price workbook by hand. Wherever one of their sentences names more than one of either,
-// it names them all, and the fallback names in the order they are tried, so that a
-// format added to the reader cannot be forgotten there.
+// The manual pages (in English and in Russian) and the README list the workbook formats and
+// the fallback names of the Price workbook by hand. Wherever one of their sentences names
+// more than one of either, it names them all, and the fallback names in the order they are
+// tried, so that a format added to the reader cannot be forgotten there.
 
 #include "prices/workbook_formats.h"
 
@@ -144,6 +144,9 @@ TEST(FormatLists, ManualPagesAndReadmeNameEveryFormatAndFallbackName) {
         {"data/man/kliche.1.in", true},
         {"data/man/kliche-prices.1.in", false},
         {"data/man/kliche-quote.1.in", false},
+        {"data/man/ru/kliche.1.in", true},
+        {"data/man/ru/kliche-prices.1.in", false},
+        {"data/man/ru/kliche-quote.1.in", false},
     };
     for (const auto& d : documents) {
         SCOPED_TRACE(d.file.string());

@@ -1,6 +1,7 @@
 // kliche-quote as a script sees it (exit status, output), and checked against the
 // window itself: for random orders and random price workbooks, the tool prints the very
-// quote that the headless window copies for the same clicks.
+// quote that the headless window copies for the same clicks. A batch answers each line as
+// one run of the tool would; the PDF page holds the customer's quote.
 
 #include "windows/tests/window_fixture.h"
 
@@ -12,10 +13,13 @@
 #include "testing/child_process.h"
 #include "testing/test_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <map>
 #include <random>
 
@@ -82,7 +86,8 @@ struct Order {
 
 // What the window shows for an order: the copied quote, or the message that rejected it.
 struct WindowOutcome {
-    std::u16string quote;
+    std::u16string quote;    // the customer's, as Ctrl+C copies it
+    std::u16string detailed; // "Копировать расчет с выкладками"
     std::u16string label;
     std::u16string rejection;
 };
@@ -93,8 +98,9 @@ protected:
     fs::path workbook = dir.path() / "Price.xlsx";
 
     // Starts the window on `workbook`, read as the tool reads it.
-    void startOnWorkbook(char16_t separator) {
+    void startOnWorkbook(char16_t separator, char16_t group) {
         session.decimalSeparator = separator;
+        session.groupSeparator = group;
         session.priceLoader = [this](PriceList& out, const std::function<void()>& sizeTextsRead) {
             loadPrices(workbook, out, session.decimalSeparator, sizeTextsRead);
         };
@@ -150,16 +156,25 @@ protected:
             host.clipboard.clear();
             f->userChar(0x03);
             result.quote = host.clipboard;
+            host.clipboard.clear();
+            f->userPopupMenu(*f->Label8, 1);
+            result.detailed = host.clipboard;
         }
         host.defaultModal = nullptr;
         return result;
     }
 };
 
-// The first line carries the date, which the tool and the window each take when they price.
+// The date is the day the tool and the window each price on: the detailed quote has it on
+// its first line, the customer's on its second; the rest is compared.
 std::string withoutDate(const std::string& quote) {
-    return quote.substr(std::min(quote.size(), quote.find('\n')));
+    const std::string customer = "Расчет стоимости клише\nДата расчета: ";
+    const std::size_t from = quote.rfind(customer, 0) == 0 ? customer.size() : 0;
+    return quote.substr(std::min(quote.size(), quote.find('\n', from)));
 }
+
+// The Russian locale groups thousands with a narrow no-break space; "C.UTF-8" groups none.
+constexpr char16_t kRussianGroup = u'\u202F';
 
 Order etchedFoil() { // 3756 руб. with the test prices
     Order o;
@@ -186,14 +201,23 @@ Order brassCongreve() { // 1700 руб. with the test prices
 
 TEST_F(QuoteToolTest, etched_foil_and_brass_congreve_print_the_windows_quote_and_their_terms) {
     writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
-    startOnWorkbook(u',');
+    startOnWorkbook(u',', kRussianGroup);
     const WindowOutcome window = enter(etchedFoil());
     ASSERT_EQ(window.label, u"3756 руб.");
 
-    const ToolRun plain = runQuote(etchedFoil().args(), dir.path(), "ru_RU.UTF-8");
+    const ToolRun customer = runQuote(etchedFoil().args(), dir.path(), "ru_RU.UTF-8");
+    EXPECT_EQ(customer.status, 0) << customer.err;
+    EXPECT_EQ(customer.err, "");
+    EXPECT_EQ(withoutDate(customer.out), withoutDate(toUtf8(window.quote)));
+    EXPECT_NE(customer.out.find("\nИтого: 3\u202F756,00 руб.\n"), std::string::npos)
+        << customer.out;
+
+    std::vector<std::string> detailedArgs = etchedFoil().args();
+    detailedArgs.push_back("--detailed");
+    const ToolRun plain = runQuote(detailedArgs, dir.path(), "ru_RU.UTF-8");
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(plain.err, "");
-    EXPECT_EQ(withoutDate(plain.out), withoutDate(toUtf8(window.quote)));
+    EXPECT_EQ(withoutDate(plain.out), withoutDate(toUtf8(window.detailed)));
     EXPECT_NE(plain.out.find("\nИтого: 3756 руб.\n"), std::string::npos) << plain.out;
 
     std::vector<std::string> args = etchedFoil().args();
@@ -215,8 +239,16 @@ TEST_F(QuoteToolTest, etched_foil_and_brass_congreve_print_the_windows_quote_and
              R"("text": "3756 руб.")",
          })
         EXPECT_NE(json.out.find(key), std::string::npos) << key << "\n" << json.out;
+    // Both quotes, each as the window copies it (the JSON run has the point locale).
+    for (const char* key : {"\"customerText\": \"Расчет стоимости клише\\nДата расчета: ",
+                            "\"detailedText\": \"Расчет стоимости клише от ",
+                            "\"quote\": \"Расчет стоимости клише от "})
+        EXPECT_NE(json.out.find(key), std::string::npos) << key << "\n" << json.out;
+    EXPECT_NE(json.out.find("Итого: 3756.00 руб.\\n\""), std::string::npos) << json.out;
 
-    const ToolRun congreve = runQuote(brassCongreve().args(), dir.path());
+    std::vector<std::string> congreveArgs = brassCongreve().args();
+    congreveArgs.push_back("--detailed");
+    const ToolRun congreve = runQuote(congreveArgs, dir.path());
     EXPECT_EQ(congreve.status, 0) << congreve.err;
     EXPECT_NE(congreve.out.find("Количество контрматриц: 2\n"), std::string::npos);
     EXPECT_NE(congreve.out.find("\nИтого: 1700 руб.\n"), std::string::npos) << congreve.out;
@@ -386,7 +418,9 @@ TEST_F(QuoteToolTest, large_totals_are_shown_in_fixed_notation) {
         writeWorkbook(workbook, prices, {30, 40, 40, 60});
         const std::vector<std::string> order = {"--material", "brass",    "--method", "engraving",
                                                 "--type",     "stamping", "--size",   row.size};
-        const ToolRun plain = runQuote(order, dir.path(), "ru_RU.UTF-8");
+        std::vector<std::string> detailed = order;
+        detailed.push_back("--detailed");
+        const ToolRun plain = runQuote(detailed, dir.path(), "ru_RU.UTF-8");
         EXPECT_EQ(plain.status, 0) << plain.err;
         EXPECT_NE(plain.out.find("\nИтого: " + row.text + "\n"), std::string::npos) << plain.out;
         std::vector<std::string> args = order;
@@ -429,6 +463,268 @@ TEST_F(QuoteToolTest, the_price_of_a_folder_with_a_path_too_long_to_name_is_read
         runQuote(brassCongreve().args(), dir.path(), "C.UTF-8", folder.descriptor());
     EXPECT_EQ(deep.status, 0) << deep.err.substr(0, 300);
     EXPECT_EQ(withoutDate(deep.out), withoutDate(near.out));
+}
+
+// The --json object of one run on one line, as a batch writes it; an error object gets the
+// run's exit status beside its message.
+std::string asBatchLine(const ToolRun& run) {
+    std::string line = run.out;
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"{\n  ", "{"}, {",\n  ", ", "}, {"\n}\n", "}\n"}})
+        for (std::size_t at = line.find(from); at != std::string::npos; at = line.find(from, at))
+            line.replace(at, from.size(), to);
+    if (run.status != 0 && line.size() >= 2 && line.ends_with("}\n"))
+        line.insert(line.size() - 2, ", \"status\": " + std::to_string(run.status));
+    return line;
+}
+
+// The output lines of kliche-quote --batch run in `dir` with `lines` as its standard input.
+struct BatchRun {
+    int status = -1;
+    std::vector<std::string> lines; // each with its line feed
+    std::string err;
+};
+
+BatchRun runBatch(const std::vector<std::string>& lines, const std::vector<std::string>& args,
+                  const fs::path& dir) {
+    const fs::path input = dir / "orders.jsonl";
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    testfiles::writeFile(input, text);
+    const int fd = open(input.c_str(), O_RDONLY);
+    testprocess::ChildSpec spec;
+    spec.program = KLICHE_QUOTE_TOOL;
+    spec.arguments = args;
+    spec.arguments.insert(spec.arguments.begin(), "--batch");
+    spec.directory = dir;
+    spec.environment = {"LC_ALL=C.UTF-8", "LANG=C.UTF-8"};
+    spec.inputFd = fd;
+    const ToolRun run = testprocess::runChild(spec);
+    close(fd);
+    BatchRun batch{run.status, {}, run.err};
+    for (std::size_t from = 0; from < run.out.size();) {
+        const std::size_t end = run.out.find('\n', from);
+        const std::size_t next = end == std::string::npos ? run.out.size() : end + 1;
+        batch.lines.push_back(run.out.substr(from, next - from));
+        from = next;
+    }
+    return batch;
+}
+
+// One batch line and the same order as the tool's options.
+struct BatchOrder {
+    const char* name;
+    std::string line;
+    std::vector<std::string> args;
+};
+
+TEST_F(QuoteToolTest, a_batch_answers_each_line_as_one_run_of_the_tool_would) {
+    writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
+    const std::vector<std::string> brass = {"--material", "brass",    "--method", "engraving",
+                                            "--type",     "stamping", "--size",   "5x4"};
+    std::vector<std::string> blindDeep = {
+        "--material", "magnesium", "--method", "etching", "--type", "blind", "--thickness",
+        "6.35",       "--source",  "film",     "--size",  "12,5x8", "--deep"};
+    const BatchOrder orders[] = {
+        {"brass foil",
+         R"({"material": "brass", "method": "engraving", "type": "stamping", )"
+         R"("size": "5x4"})",
+         brass},
+        {"etched foil, numbers and flags",
+         R"({"material": "magnesium", "method": "etching", "type": "stamping", "thickness": 4, )"
+         R"("source": "file", "size": "10,0x15.0", "bevel": true, "milling": true, )"
+         R"("holes": 3, "urgent": "weekdays"})",
+         etchedFoil().args()},
+        {"refused: brass is engraved",
+         R"({"material": "brass", "method": "etching", "type": "stamping", "size": "5x4"})",
+         {"--material", "brass", "--method", "etching", "--type", "stamping", "--size", "5x4"}},
+        {"rejected: too large",
+         R"({"material": "brass", "method": "engraving", )"
+         R"("type": "stamping", "size": "99x99"})",
+         {"--material", "brass", "--method", "engraving", "--type", "stamping", "--size", "99x99"}},
+        {"false and null leave options out",
+         R"({"material": "brass", "method": "engraving", "type": "stamping", "size": "5x4", )"
+         R"("bevel": false, "urgent": null})",
+         brass},
+        {"counter-matrices",
+         R"({"material": "brass", "method": "engraving", )"
+         R"("type": "congreve", "counter-matrices": 2, "size": "5x4"})",
+         brassCongreve().args()},
+        {"a thickness with decimals, after refused and rejected lines",
+         R"({"material": "magnesium", "method": "etching", "type": "blind", "thickness": 6.35, )"
+         R"("source": "film", "size": "12,5x8", "deep": true})",
+         blindDeep},
+        {"a required option missing",
+         R"({"material": "brass", "type": "stamping"})",
+         {"--material", "brass", "--type", "stamping"}},
+    };
+    std::vector<std::string> lines;
+    for (const BatchOrder& order : orders)
+        lines.push_back(order.line);
+    // Lines that are no order of the tool's, each between two good ones.
+    const std::vector<std::pair<std::size_t, std::string>> bad = {
+        {1, R"({"material": "brass", "method": )"},
+        {3, "not json at all"},
+        {5, R"({"material": "brass", "colour": "red"})"},
+        {7, R"({"material": "brass", "prices": "Other.xlsx"})"},
+        {8, R"({"material": "brass", "bevel": "yes"})"},
+        {9, ""},
+    };
+    std::vector<std::string> batchLines = lines;
+    // Each bad line goes in at its place in the batch, so in ascending order.
+    for (const auto& [place, line] : bad)
+        batchLines.insert(batchLines.begin() + static_cast<std::ptrdiff_t>(place), line);
+
+    const BatchRun batch = runBatch(batchLines, {"--prices", workbook.string()}, dir.path());
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(batch.err, "");
+    ASSERT_EQ(batch.lines.size(), batchLines.size()) << "one answer a line";
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < batchLines.size(); ++i) {
+        SCOPED_TRACE(batchLines[i]);
+        const auto badLine =
+            std::find_if(bad.begin(), bad.end(), [i](const auto& b) { return b.first == i; });
+        if (badLine != bad.end()) {
+            EXPECT_EQ(batch.lines[i].rfind("{\"error\": \"", 0), 0u) << batch.lines[i];
+            EXPECT_TRUE(batch.lines[i].ends_with("\", \"status\": 2}\n")) << batch.lines[i];
+            continue;
+        }
+        const BatchOrder& order = orders[at++];
+        SCOPED_TRACE(order.name);
+        std::vector<std::string> args = order.args;
+        args.insert(args.end(), {"--json", "--prices", workbook.string()});
+        EXPECT_EQ(batch.lines[i], asBatchLine(runQuote(args, dir.path())));
+    }
+    EXPECT_EQ(at, std::size(orders));
+    // What the bad lines say.
+    EXPECT_EQ(batch.lines[1], "{\"error\": \"не JSON: ожидалось значение (знак 33)\", "
+                              "\"status\": 2}\n");
+    EXPECT_NE(batch.lines[5].find("colour: неизвестное имя"), std::string::npos);
+    EXPECT_NE(batch.lines[7].find("prices: задается для всего пакета"), std::string::npos);
+    EXPECT_NE(batch.lines[8].find("bevel: нужно true или false"), std::string::npos);
+}
+
+// A workbook that cannot be read is read once, and every order gets its report; an order
+// the tool refuses is refused first, as one run refuses it before reading.
+TEST_F(QuoteToolTest, a_batch_on_an_unreadable_workbook_reports_it_for_every_order) {
+    testfiles::writeFile(dir.path() / "broken.xlsx", "not a workbook");
+    const std::vector<std::string> good = {"--material", "brass",    "--method", "engraving",
+                                           "--type",     "stamping", "--size",   "5x4"};
+    const std::vector<std::string> refused = {"--material", "brass",    "--method", "etching",
+                                              "--type",     "stamping", "--size",   "5x4"};
+    const BatchRun batch = runBatch(
+        {R"({"material": "brass", "method": "engraving", "type": "stamping", "size": "5x4"})",
+         R"({"material": "brass", "method": "etching", "type": "stamping", "size": "5x4"})",
+         R"({"material": "brass", "method": "engraving", "type": "stamping", "size": "5x4"})"},
+        {"--prices", (dir.path() / "broken.xlsx").string()}, dir.path());
+    EXPECT_EQ(batch.status, 0);
+    ASSERT_EQ(batch.lines.size(), 3u);
+    std::vector<std::string> args = good;
+    args.insert(args.end(), {"--json", "--prices", (dir.path() / "broken.xlsx").string()});
+    const ToolRun one = runQuote(args, dir.path());
+    ASSERT_EQ(one.status, 1);
+    EXPECT_EQ(batch.lines[0], asBatchLine(one));
+    EXPECT_EQ(batch.lines[2], asBatchLine(one));
+    args = refused;
+    args.insert(args.end(), {"--json", "--prices", (dir.path() / "broken.xlsx").string()});
+    EXPECT_EQ(batch.lines[1], asBatchLine(runQuote(args, dir.path())));
+}
+
+TEST_F(QuoteToolTest, a_batch_takes_no_order_options_on_its_command_line) {
+    const ToolRun run = runQuote({"--batch", "--material", "brass"}, dir.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "kliche-quote: --material: с --batch заказы читаются из строк ввода, в "
+                       "командной строке задается только --prices\n");
+}
+
+// A text with every run of blanks (line breaks, the page's columns, the narrow no-break
+// space that groups an amount's thousands) as one space.
+std::string wordsOf(const std::string& text) {
+    std::string spaced = text;
+    for (const std::string group : {"\u202F", "\u00A0"})
+        for (std::size_t at = spaced.find(group); at != std::string::npos;
+             at = spaced.find(group, at))
+            spaced.replace(at, group.size(), " ");
+    std::string words;
+    for (const char c : spaced) {
+        const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r';
+        if (blank) {
+            if (!words.empty() && words.back() != ' ') words += ' ';
+        } else {
+            words += c;
+        }
+    }
+    if (!words.empty() && words.back() == ' ') words.pop_back();
+    return words;
+}
+
+// The PDF page says what the customer's quote says, on one A4 page, and needs no display.
+TEST_F(QuoteToolTest, the_pdf_page_holds_the_customers_quote_on_a4) {
+    writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
+    Order minimumCharge; // raised to its minimum, with the depth's caption
+    minimumCharge.type = "blind";
+    minimumCharge.thickness = "3";
+    minimumCharge.source = "film";
+    minimumCharge.width = "5,5";
+    minimumCharge.height = "4";
+    minimumCharge.deep = true;
+    minimumCharge.urgent = "days-off";
+    const struct {
+        const char* name;
+        Order order;
+        const char* locale;
+    } rows[] = {
+        {"etched foil, comma", etchedFoil(), "ru_RU.UTF-8"},
+        {"etched foil, point", etchedFoil(), "C.UTF-8"},
+        {"brass congreve, comma", brassCongreve(), "ru_RU.UTF-8"},
+        {"minimum charge, point", minimumCharge, "C.UTF-8"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path pdf = dir.path() / "Расчет клише.pdf";
+        fs::remove(pdf);
+        testprocess::ChildSpec spec;
+        spec.program = KLICHE_QUOTE_TOOL;
+        spec.arguments = row.order.args();
+        spec.arguments.insert(spec.arguments.end(), {"--pdf", pdf.string()});
+        spec.directory = dir.path();
+        spec.environment = {std::string("LC_ALL=") + row.locale, "LOCPATH=" KLICHE_TEST_LOCPATH,
+                            "QT_QPA_PLATFORM=xcb"};
+        spec.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+        const ToolRun run = testprocess::runChild(spec);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        ASSERT_TRUE(fs::exists(pdf));
+
+        testprocess::ChildSpec text;
+        text.program = KLICHE_PDFTOTEXT;
+        text.arguments = {"-layout", "-enc", "UTF-8", pdf.string(), "-"};
+        const ToolRun shown = testprocess::runChild(text);
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        EXPECT_EQ(wordsOf(shown.out), wordsOf(run.out)) << shown.out;
+
+        testprocess::ChildSpec info;
+        info.program = KLICHE_PDFINFO;
+        info.arguments = {pdf.string()};
+        const ToolRun page = testprocess::runChild(info);
+        ASSERT_EQ(page.status, 0) << page.err;
+        EXPECT_NE(page.out.find("\nPages:           1\n"), std::string::npos) << page.out;
+        EXPECT_NE(page.out.find("\nPage size:       595 x 842 pts (A4)\n"), std::string::npos)
+            << page.out;
+    }
+}
+
+TEST_F(QuoteToolTest, a_pdf_that_cannot_be_written_gives_the_reason_and_status_1) {
+    writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
+    std::vector<std::string> args = brassCongreve().args();
+    const fs::path pdf = dir.path() / "no such folder" / "quote.pdf";
+    args.insert(args.end(), {"--pdf", pdf.string()});
+    const ToolRun run = runQuote(args, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("kliche-quote: файл " + pdf.string() + " не записать", 0), 0u)
+        << run.err;
+    EXPECT_FALSE(fs::exists(pdf));
 }
 
 // Random orders on random price workbooks: the tool's quote (or its rejection) is the
@@ -502,6 +798,7 @@ TEST_F(QuoteToolTest, random_orders_on_random_workbooks_quote_what_the_window_sh
         ui::Application windowApp(u"Kliche", host);
         Session windowSession(windowApp);
         windowSession.decimalSeparator = comma ? u',' : u'.';
+        windowSession.groupSeparator = comma ? kRussianGroup : 0;
         windowSession.priceLoader = [&](PriceList& out, const std::function<void()>& read) {
             loadPrices(workbook, out, windowSession.decimalSeparator, read);
         };
@@ -527,7 +824,14 @@ TEST_F(QuoteToolTest, random_orders_on_random_workbooks_quote_what_the_window_sh
             ASSERT_FALSE(window.quote.empty()) << "the window priced the order";
             EXPECT_EQ(tool.status, 0);
             EXPECT_EQ(withoutDate(tool.out), withoutDate(toUtf8(window.quote)));
-            EXPECT_NE(tool.out.find("\nИтого: " + toUtf8(window.label) + "\n"), std::string::npos);
+            // The customer's total is the label's, written as money.
+            const std::u16string label = window.label.substr(0, window.label.size() - 5);
+            const std::optional<long double> total = textToFloat(label, comma ? u',' : u'.');
+            ASSERT_TRUE(total) << toUtf8(window.label);
+            const std::u16string money = kopecksToText(
+                std::nearbyint(*total * 100), comma ? u',' : u'.', comma ? kRussianGroup : 0);
+            EXPECT_NE(tool.out.find("\nИтого: " + toUtf8(money) + " руб.\n"), std::string::npos)
+                << tool.out;
         }
         f = nullptr;
     }

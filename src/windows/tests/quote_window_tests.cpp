@@ -1,10 +1,12 @@
-// The price item by item in the order window: the result label's hint, and the quote
-// copied from the label's context menu or with Ctrl+C; both go with the price.
+// The price item by item in the order window: the result label's hint, and the quotes
+// copied from the label's context menu (the customer's also with Ctrl+C), printed or saved;
+// all go with the price.
 
 #include "windows/tests/window_fixture.h"
 
 #include "convert/convert.h"
 #include "cost/quote.h"
+#include "testing/test_names.h"
 
 namespace kliche {
 namespace {
@@ -15,12 +17,12 @@ class QuoteWindowTest : public WindowTest {
 protected:
     void calculate() { click(*f->Button1); }
 
-    // The quote as the user gets it: from the label's menu, then with Ctrl+C; both must
-    // put the same text on the clipboard.
+    // The customer's quote as the user gets it: from the label's menu, then with Ctrl+C;
+    // both must put the same text on the clipboard.
     std::u16string copied() {
         host.clipboard.clear();
-        EXPECT_EQ(f->Label8->popupMenu.size(), 1u);
-        if (f->Label8->popupMenu.size() == 1) {
+        EXPECT_EQ(f->Label8->popupMenu.size(), 2u) << "no printing in this session";
+        if (f->Label8->popupMenu.size() >= 1) {
             EXPECT_EQ(f->Label8->popupMenu[0].caption, u"Копировать расчет");
         }
         f->userPopupMenu(*f->Label8, 0);
@@ -29,6 +31,18 @@ protected:
         type(std::u16string(1, kCtrlC));
         EXPECT_EQ(host.clipboard, fromMenu) << "Ctrl+C copies what the menu copies";
         return fromMenu;
+    }
+
+    // The shop's quote with the derivation, from the label's second entry.
+    std::u16string copiedDetailed() {
+        host.clipboard.clear();
+        if (f->Label8->popupMenu.size() < 2) {
+            ADD_FAILURE() << "no second entry in the label's menu";
+            return {};
+        }
+        EXPECT_EQ(f->Label8->popupMenu[1].caption, u"Копировать расчет с выкладками");
+        f->userPopupMenu(*f->Label8, 1);
+        return host.clipboard;
     }
 
     // 3756 руб. with the test prices: magnesium, etching, foil stamping, 4 mm, file, 10 × 15 cm,
@@ -60,22 +74,23 @@ TEST_F(QuoteWindowTest, etched_foil_plate_shows_each_term_in_summing_order_and_c
         u"Фрезерование полок: 54 см × 0,5 × 4 руб. = 108 руб.\n"
         u"Итого: 3756 руб.";
     EXPECT_EQ(f->Label8->hint(), buildUp);
-    EXPECT_EQ(copied(), u"Расчет стоимости клише от " + todayText() +
-                            u"\n"
-                            u"Материал клише: Магний\n"
-                            u"Метод изготовления: Травление\n"
-                            u"Тип клише: Тиснение\n"
-                            u"Толщина пластины: 4 мм\n"
-                            u"Исходное изображение: Файл\n"
-                            u"Сопутствующие работы: Резка фасок, Фрезерование полок по "
-                            u"периметру, Сверление отверстий\n"
-                            u"Сопутствующие услуги: Срочный заказ менее чем за одну рабочую "
-                            u"смену в будние дни\n"
-                            u"Размер клише: 10,0 × 15,0 см, с технологическим припуском 11 × 16 "
-                            u"см\n"
-                            u"Количество отверстий: 3\n"
-                            u"\n" +
-                            buildUp + u"\n");
+    EXPECT_EQ(copiedDetailed(),
+              u"Расчет стоимости клише от " + todayText() +
+                  u"\n"
+                  u"Материал клише: Магний\n"
+                  u"Метод изготовления: Травление\n"
+                  u"Тип клише: Тиснение\n"
+                  u"Толщина пластины: 4 мм\n"
+                  u"Исходное изображение: Файл\n"
+                  u"Сопутствующие работы: Резка фасок, Фрезерование полок по "
+                  u"периметру, Сверление отверстий\n"
+                  u"Сопутствующие услуги: Срочный заказ менее чем за одну рабочую "
+                  u"смену в будние дни\n"
+                  u"Размер клише: 10,0 × 15,0 см, с технологическим припуском 11 × 16 "
+                  u"см\n"
+                  u"Количество отверстий: 3\n"
+                  u"\n" +
+                  buildUp + u"\n");
 }
 
 TEST_F(QuoteWindowTest, brass_congreve_shows_both_minimums_and_the_count) {
@@ -92,17 +107,18 @@ TEST_F(QuoteWindowTest, brass_congreve_shows_both_minimums_and_the_count) {
         u"Итого: 1700 руб.";
     EXPECT_EQ(f->Label8->hint(), buildUp);
     // "Файл" is ticked by the window under engraving and costs nothing: no file line.
-    EXPECT_EQ(copied(), u"Расчет стоимости клише от " + todayText() +
-                            u"\n"
-                            u"Материал клише: Латунь\n"
-                            u"Метод изготовления: Гравировка\n"
-                            u"Тип клише: Конгрев\n"
-                            u"Толщина пластины: 7 мм\n"
-                            u"Исходное изображение: Файл\n"
-                            u"Размер клише: 5,0 × 4,0 см, с технологическим припуском 6 × 5 см\n"
-                            u"Количество контрматриц: 2\n"
-                            u"\n" +
-                            buildUp + u"\n");
+    EXPECT_EQ(copiedDetailed(),
+              u"Расчет стоимости клише от " + todayText() +
+                  u"\n"
+                  u"Материал клише: Латунь\n"
+                  u"Метод изготовления: Гравировка\n"
+                  u"Тип клише: Конгрев\n"
+                  u"Толщина пластины: 7 мм\n"
+                  u"Исходное изображение: Файл\n"
+                  u"Размер клише: 5,0 × 4,0 см, с технологическим припуском 6 × 5 см\n"
+                  u"Количество контрматриц: 2\n"
+                  u"\n" +
+                  buildUp + u"\n");
 }
 
 // Surcharges whose lines round, and a point for the decimal separator.
@@ -138,13 +154,187 @@ TEST_F(QuoteWindowRoundingTest,
               u"Глубина 1,5–4 мм: 12.35 % от 1200 руб. = 148.15 руб.\n"
               u"Срочно (выходные): 12.35 % от 1200 руб. = 148.15 руб.\n"
               u"Итого: 1496.29 руб.");
-    const std::u16string quote = copied();
-    EXPECT_NE(quote.find(u"Тип клише: Блинт\nТолщина пластины: 3 мм\nИсходное изображение: "
-                         u"Пленка\nСопутствующие услуги: Глубина травления (гравировки) 1,5 - 4 "
-                         u"мм, Срочный заказ менее чем за одну рабочую смену в выходные дни\n"
-                         u"Размер клише: 5,5 × 4,0 см, с технологическим припуском 6.5 × 5 см\n\n"),
-              std::u16string::npos)
+    // Every number of the quote has the user's point, the window's captions and the typed
+    // size included.
+    const std::u16string quote = copiedDetailed();
+    EXPECT_NE(
+        quote.find(u"Тип клише: Блинт\nТолщина пластины: 3 мм\nИсходное изображение: "
+                   u"Пленка\nСопутствующие услуги: Глубина травления (гравировки) 1.5 - 4 "
+                   u"мм, Срочный заказ менее чем за одну рабочую смену в выходные дни\n"
+                   u"Размер клише: 5.5 × 4.0 см, с технологическим припуском 6.5 × 5 см\n\n"
+                   u"Клише: минимальная стоимость 1200 руб. (площадь менее 101 см², 6.5 × 5 = "
+                   u"32.5 см² × 11 руб. = 357.5 руб.)\n"
+                   u"Глубина 1.5–4 мм: 12.35 % от 1200 руб. = 148.15 руб.\n"),
+        std::u16string::npos)
         << toUtf8(quote);
+}
+
+// The customer's quote word for word: the two worked orders and one raised to its minimum
+// charge whose surcharges round, under a comma locale (Russian: a narrow no-break space
+// groups the thousands) and a point locale (grouping with a comma).
+enum class QuotedOrder { EtchedFoil, BrassCongreve, MinimumCharge };
+
+struct CustomerQuoteRow {
+    const char* name;
+    QuotedOrder order;
+    char16_t separator, group;
+    std::u16string afterDate; // the text from the line after the date on
+};
+
+class CustomerQuoteTest : public QuoteWindowTest,
+                          public ::testing::WithParamInterface<CustomerQuoteRow> {
+protected:
+    CustomerQuoteTest() {
+        prices.Zena_ot_1_5 = 0.123456L;
+        prices.Zena_Sr_Vihodn = 0.123456L;
+        session.decimalSeparator = GetParam().separator;
+        session.groupSeparator = GetParam().group;
+    }
+
+    void enterOrder(QuotedOrder order) {
+        switch (order) {
+        case QuotedOrder::EtchedFoil:
+            orderEtchedFoil();
+            break;
+        case QuotedOrder::BrassCongreve:
+            clickBox(kBrass);
+            answerCount(u"2");
+            clickBox(kCongreve);
+            type(u"5,0");
+            type(u"4,0");
+            calculate();
+            break;
+        case QuotedOrder::MinimumCharge:
+            clickBox(kMagnesium);
+            clickBox(kEtching);
+            clickBox(kBlind);
+            clickBox(k3mm);
+            clickBox(kFilm);
+            type(u"5,5");
+            click(*f->Edit2);
+            type(u"4,0");
+            clickBox(kDeep);
+            clickBox(kUrgentDaysOff);
+            calculate();
+            break;
+        }
+    }
+};
+
+TEST_P(CustomerQuoteTest, copies_options_size_counts_and_charges_that_add_up) {
+    enterOrder(GetParam().order);
+    ASSERT_TRUE(f->quote.has_value());
+    EXPECT_EQ(copied(), u"Расчет стоимости клише\nДата расчета: " + todayText() + u"\n" +
+                            GetParam().afterDate);
+}
+
+const std::u16string etchedFoilOptions =
+    u"Материал клише: Магний\n"
+    u"Метод изготовления: Травление\n"
+    u"Тип клише: Тиснение\n"
+    u"Толщина пластины: 4 мм\n"
+    u"Исходное изображение: Файл\n"
+    u"Сопутствующие работы: Резка фасок, Фрезерование полок по периметру, Сверление "
+    u"отверстий\n"
+    u"Сопутствующие услуги: Срочный заказ менее чем за одну рабочую смену в будние дни\n";
+const std::u16string brassCongreveOptions = u"Материал клише: Латунь\n"
+                                            u"Метод изготовления: Гравировка\n"
+                                            u"Тип клише: Конгрев\n"
+                                            u"Толщина пластины: 7 мм\n"
+                                            u"Исходное изображение: Файл\n";
+const std::u16string minimumChargeOptions = u"Материал клише: Магний\n"
+                                            u"Метод изготовления: Травление\n"
+                                            u"Тип клише: Блинт\n"
+                                            u"Толщина пластины: 3 мм\n"
+                                            u"Исходное изображение: Пленка\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, CustomerQuoteTest,
+    ::testing::Values(
+        CustomerQuoteRow{"etched_foil_comma", QuotedOrder::EtchedFoil, u',', u'\u202F',
+                         etchedFoilOptions +
+                             u"Размер клише: 10,0 × 15,0 см, с технологическим припуском 11 × 16 "
+                             u"см\n"
+                             u"Количество отверстий: 3\n"
+                             u"\n"
+                             u"Изготовление клише: 2\u202F112,00 руб.\n"
+                             u"Вывод файла, 1 лист A4: 150,00 руб.\n"
+                             u"Резка фасок: 270,00 руб.\n"
+                             u"Срочный заказ в будние дни: 1\u202F056,00 руб.\n"
+                             u"Сверление отверстий, 3 шт.: 60,00 руб.\n"
+                             u"Фрезерование полок по периметру: 108,00 руб.\n"
+                             u"Итого: 3\u202F756,00 руб.\n"},
+        CustomerQuoteRow{"etched_foil_point", QuotedOrder::EtchedFoil, u'.', u',',
+                         etchedFoilOptions +
+                             u"Размер клише: 10.0 × 15.0 см, с технологическим припуском 11 × 16 "
+                             u"см\n"
+                             u"Количество отверстий: 3\n"
+                             u"\n"
+                             u"Изготовление клише: 2,112.00 руб.\n"
+                             u"Вывод файла, 1 лист A4: 150.00 руб.\n"
+                             u"Резка фасок: 270.00 руб.\n"
+                             u"Срочный заказ в будние дни: 1,056.00 руб.\n"
+                             u"Сверление отверстий, 3 шт.: 60.00 руб.\n"
+                             u"Фрезерование полок по периметру: 108.00 руб.\n"
+                             u"Итого: 3,756.00 руб.\n"},
+        CustomerQuoteRow{"brass_congreve_comma", QuotedOrder::BrassCongreve, u',', u'\u202F',
+                         brassCongreveOptions +
+                             u"Размер клише: 5,0 × 4,0 см, с технологическим припуском 6 × 5 см\n"
+                             u"Количество контрматриц: 2\n"
+                             u"\n"
+                             u"Изготовление клише: 900,00 руб.\n"
+                             u"Контрматрицы, 2 шт.: 800,00 руб.\n"
+                             u"Итого: 1\u202F700,00 руб.\n"},
+        CustomerQuoteRow{"brass_congreve_point", QuotedOrder::BrassCongreve, u'.', u',',
+                         brassCongreveOptions +
+                             u"Размер клише: 5.0 × 4.0 см, с технологическим припуском 6 × 5 см\n"
+                             u"Количество контрматриц: 2\n"
+                             u"\n"
+                             u"Изготовление клише: 900.00 руб.\n"
+                             u"Контрматрицы, 2 шт.: 800.00 руб.\n"
+                             u"Итого: 1,700.00 руб.\n"},
+        // 1200 + 148.1472 + 148.1472 = 1496.2944: each surcharge alone rounds to 148.15,
+        // which would make 1496.30; the kopeck goes to the earlier one only.
+        CustomerQuoteRow{"minimum_charge_comma", QuotedOrder::MinimumCharge, u',', u'\u202F',
+                         minimumChargeOptions +
+                             u"Сопутствующие услуги: Глубина травления (гравировки) 1,5 - 4 мм, "
+                             u"Срочный заказ менее чем за одну рабочую смену в выходные дни\n"
+                             u"Размер клише: 5,5 × 4,0 см, с технологическим припуском 6,5 × 5 "
+                             u"см\n"
+                             u"\n"
+                             u"Изготовление клише: 1\u202F200,00 руб.\n"
+                             u"Глубина травления 1,5–4 мм: 148,15 руб.\n"
+                             u"Срочный заказ в выходные дни: 148,14 руб.\n"
+                             u"Итого: 1\u202F496,29 руб.\n"},
+        CustomerQuoteRow{"minimum_charge_point", QuotedOrder::MinimumCharge, u'.', u',',
+                         minimumChargeOptions +
+                             u"Сопутствующие услуги: Глубина травления (гравировки) 1.5 - 4 мм, "
+                             u"Срочный заказ менее чем за одну рабочую смену в выходные дни\n"
+                             u"Размер клише: 5.5 × 4.0 см, с технологическим припуском 6.5 × 5 "
+                             u"см\n"
+                             u"\n"
+                             u"Изготовление клише: 1,200.00 руб.\n"
+                             u"Глубина травления 1.5–4 мм: 148.15 руб.\n"
+                             u"Срочный заказ в выходные дни: 148.14 руб.\n"
+                             u"Итого: 1,496.29 руб.\n"}),
+    RowName());
+
+// Printing and saving are offered when the session can do them, and get the shown quote.
+TEST_F(QuoteWindowTest, print_and_pdf_entries_hand_the_shown_quote_on) {
+    std::vector<std::pair<std::string, std::u16string>> handed;
+    session.printQuote = [&](const PricedOrder& q) { handed.emplace_back("print", q.total); };
+    session.saveQuoteAsPdf = [&](const PricedOrder& q) { handed.emplace_back("pdf", q.total); };
+    orderEtchedFoil();
+    ASSERT_EQ(f->Label8->popupMenu.size(), 4u);
+    EXPECT_EQ(f->Label8->popupMenu[2].caption, u"Печать…");
+    EXPECT_EQ(f->Label8->popupMenu[3].caption, u"Сохранить в PDF…");
+    f->userPopupMenu(*f->Label8, 2);
+    f->userPopupMenu(*f->Label8, 3);
+    const std::vector<std::pair<std::string, std::u16string>> expected = {{"print", u"3756 руб."},
+                                                                          {"pdf", u"3756 руб."}};
+    EXPECT_EQ(handed, expected);
+    reset();
+    EXPECT_TRUE(f->Label8->popupMenu.empty());
 }
 
 TEST_F(QuoteWindowTest, reset_leaves_nothing_to_show_or_copy) {

@@ -534,7 +534,7 @@ void UserRun::performMain(const Action& a) {
              labelVisible ? "a price without a quote" : "a quote without a price");
     else if (labelVisible &&
              (f_->quote->total != f_->Label8->caption() ||
-              f_->Label8->hint() != buildUpText(*f_->quote) || f_->Label8->popupMenu.size() != 1))
+              f_->Label8->hint() != buildUpText(*f_->quote) || f_->Label8->popupMenu.size() != 2))
         fail("quote-with-price", "the hint or menu does not match the shown price");
     if (!f_->Button2->enabled()) fail("reset-always-enabled", "Button2 is disabled");
     if (f_->focused() && !f_->focused()->canFocus())

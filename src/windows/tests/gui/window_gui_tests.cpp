@@ -100,15 +100,16 @@ TEST_F(WindowGuiTest, price_shows_its_build_up_and_copies_the_quote_until_reset)
     EXPECT_EQ(result->toolTip(), qtview::toQString(f->Label8->hint()));
     EXPECT_TRUE(result->toolTip().endsWith(QStringLiteral(u"\nИтого: 5467,5 руб.")))
         << result->toolTip().toStdString();
-    const QString quote = qtview::toQString(quoteText(*f->quote));
+    const QString quote = qtview::toQString(customerQuoteText(*f->quote));
 
     // The label's own menu.
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     later([] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(menu->actions().size(), 1);
+        ASSERT_EQ(menu->actions().size(), 2);
         EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral(u"Копировать расчет"));
+        EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral(u"Копировать расчет с выкладками"));
         menu->setActiveAction(menu->actions()[0]);
         QTest::keyClick(menu, Qt::Key_Return);
     });

@@ -1,0 +1,32 @@
+#pragma once
+// The customer's quote on paper or in a PDF file, for the price's "Печать…" and
+// "Сохранить в PDF…": Qt's print and save dialogs around the quote page (src/quotepage).
+// Printing is in the module kliche-print, opened the first time the user prints.
+
+#include "cost/quote.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace kliche {
+struct Session;
+}
+
+namespace kliche::app {
+
+// Hands the session's order window the two ways out for its quote.
+void offerQuoteOutput(Session& session);
+
+// Opens the printing module and runs its print dialog; a module that cannot be used is
+// reported in a message box.
+void printQuote(const PricedOrder& quote, QWidget* parent);
+
+// A save dialog offering "Расчет клише <date>.pdf" in the user's Documents folder, then the
+// page written there; a failure is shown in a message box.
+void saveQuoteAsPdf(const PricedOrder& quote, QWidget* parent);
+
+// Where the save dialog starts: the default file in the user's Documents folder.
+QString defaultPdfPath(const PricedOrder& quote);
+
+} // namespace kliche::app

@@ -1,0 +1,107 @@
+// The customer's quote adds up: its charges, each rounded to the kopeck, make the total the
+// result label shows, whatever the prices and the options.
+
+#include "convert/convert.h"
+#include "cost/cost.h"
+#include "cost/quote.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <random>
+#include <string>
+
+namespace kliche {
+namespace {
+
+TEST(CustomerQuote, ChargesAddUpToTheTotalToTheKopeck) {
+    std::mt19937 rng(16122026);
+    auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    auto chance = [&pick](int percent) { return pick(100) < percent; };
+    // Prices in kopecks and factors with several decimals, so that charges round.
+    auto money = [&] { return pick(500000) / 100.0L; };
+    auto factor = [&] { return pick(20000) / 10000.0L; };
+    int rounded = 0; // orders where rounding each charge alone would miss the total
+    for (int run = 0; run < 5000; ++run) {
+        PriceList p;
+        for (long double* price :
+             {&p.Zena_L,      &p.Zena_L_min,  &p.Zena_M_Gr, &p.Zena_M_Gr_min, &p.Zena_M7_1,
+              &p.Zena_M7_2,   &p.Zena_M7_3,   &p.Zena_M7_4, &p.Zena_M7_5,     &p.Zena_M7_min,
+              &p.Zena_M4_1,   &p.Zena_M4_2,   &p.Zena_M4_3, &p.Zena_M4_4,     &p.Zena_M4_5,
+              &p.Zena_M4_min, &p.Zena_M3_1,   &p.Zena_M3_2, &p.Zena_M3_3,     &p.Zena_M3_4,
+              &p.Zena_M3_5,   &p.Zena_M3_min, &p.Zena_KM,   &p.Zena_KM_min,   &p.Zena_File_A4,
+              &p.Zena_Faski,  &p.Zena_Frezer, &p.Zena_Otv})
+            *price = money();
+        p.Zena_ot_1_5 = factor();
+        p.Zena_Sr_budni = factor();
+        p.Zena_Sr_Vihodn = factor();
+        p.TP = pick(5) * 0.25L;
+
+        CostOrder o;
+        o.brass = chance(40);
+        o.magnesium = !o.brass;
+        o.engraving = o.brass || chance(40);
+        o.etching = !o.engraving;
+        o.congreve = chance(30);
+        o.thickness7 = o.engraving;
+        o.thickness4 = o.etching && chance(50);
+        o.thickness3 = o.etching && !o.thickness4;
+        o.file = chance(60);
+        o.bevelCutting = o.etching && chance(50);
+        o.milling = o.bevelCutting && chance(50);
+        o.holes = o.etching && chance(40);
+        o.deep = chance(40);
+        o.urgentWeekdays = o.etching && chance(30);
+        o.urgentDaysOff = o.etching && !o.urgentWeekdays && chance(30);
+        o.Shir = (1 + pick(999)) / 10.0L;
+        o.Vis = (1 + pick(999)) / 10.0L;
+        o.Kol_KM = static_cast<std::uint16_t>(pick(100));
+        o.Kol_Otv = static_cast<std::uint8_t>(pick(100));
+
+        PricedOrder q;
+        q.order = o;
+        q.prices = p;
+        q.result = calculateCost(o, p, {});
+        q.decimalSeparator = chance(50) ? u',' : u'.';
+        q.groupSeparator = chance(50) ? u'\u202F' : 0;
+        q.total = resultText(q.result.Zena_pl, q.decimalSeparator);
+        const CustomerQuote c = customerQuote(q);
+        const CostResult& r = q.result;
+        SCOPED_TRACE("run " + std::to_string(run) + ": " + toUtf8(buildUpText(q)));
+
+        EXPECT_EQ(c.totalKopecks, std::nearbyint(roundTotal(r.Zena_pl) * 100));
+        EXPECT_EQ(c.totalLine,
+                  u"Итого: " + kopecksToText(c.totalKopecks, q.decimalSeparator, q.groupSeparator) +
+                      u" руб.");
+        long double sum = 0, sumAlone = 0;
+        const std::array<long double, 9> terms = {
+            r.plateCost,      r.counterMatrices, r.fileOutput, r.bevelCutting, r.deep,
+            r.urgentWeekdays, r.urgentDaysOff,   r.holes,      r.milling};
+        ASSERT_FALSE(c.items.empty());
+        EXPECT_EQ(c.items.front().name, u"Изготовление клише");
+        EXPECT_LT(std::fabs(c.items.front().kopecks - r.plateCost * 100), 1);
+        for (const QuoteItem& item : c.items) {
+            EXPECT_EQ(item.kopecks, std::nearbyint(item.kopecks)) << toUtf8(item.name);
+            EXPECT_EQ(item.money,
+                      kopecksToText(item.kopecks, q.decimalSeparator, q.groupSeparator) + u" руб.");
+            // Each charge is its term to within a kopeck.
+            bool near = false;
+            for (const long double term : terms)
+                if (std::fabs(item.kopecks - term * 100) < 1) {
+                    near = true;
+                    sumAlone += std::nearbyint(term * 100);
+                    break;
+                }
+            EXPECT_TRUE(near) << toUtf8(item.name) << " " << static_cast<double>(item.kopecks);
+            sum += item.kopecks;
+        }
+        EXPECT_EQ(sum, c.totalKopecks);
+        if (sumAlone != c.totalKopecks) ++rounded;
+    }
+    // The orders must include some where rounding each charge alone misses the total.
+    EXPECT_GT(rounded, 0);
+}
+
+} // namespace
+} // namespace kliche

@@ -1,0 +1,22 @@
+#pragma once
+// The quote page on a printer (Qt PrintSupport). The program opens this part as the module
+// kliche-print when "Печать…" is chosen, so that PrintSupport is not loaded at every start.
+
+#include "cost/quote.h"
+
+#include <QString>
+
+class QPrinter;
+class QWidget;
+
+namespace kliche::quotepage {
+
+// The page on `printer`, as set up by the caller, from the paper's corner. Returns an
+// empty text or why it could not be printed.
+QString printQuoteOn(QPrinter& printer, const PricedOrder& quote);
+
+// Qt's print dialog for an A4 page, then the page on the printer chosen; nothing on cancel,
+// a message box on failure.
+void printQuote(const PricedOrder& quote, QWidget* parent);
+
+} // namespace kliche::quotepage
