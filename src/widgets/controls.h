@@ -124,6 +124,10 @@ public:
     };
     std::vector<MenuItem> popupMenu;
 
+    // What the control shows now, as a call that puts it back without running a handler
+    // (Form::keepDesign() takes one of each control once the design is built).
+    virtual std::function<void()> stateRestorer();
+
 protected:
     void changed();
 
@@ -158,6 +162,8 @@ public:
     Alignment alignment() const { return alignment_; }
     void setAlignment(Alignment a);
 
+    std::function<void()> stateRestorer() override;
+
 private:
     bool autoSize_ = true;
     bool transparent_ = true;
@@ -182,6 +188,7 @@ public:
     void toggle();
 
     bool focusable() const override { return true; }
+    std::function<void()> stateRestorer() override;
 
 private:
     CheckState state_ = CheckState::Unchecked;
@@ -231,6 +238,8 @@ public:
     void deleteBackward();
     void deleteForward();
     void moveCaret(int pos, bool extend);
+
+    std::function<void()> stateRestorer() override;
 
 private:
     void focusReceived(FocusCause cause) override;
