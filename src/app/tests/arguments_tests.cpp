@@ -54,12 +54,14 @@ TEST_F(ArgumentsTest, AFileIsTheWorkbookAndAFolderHoldsIt) {
     EXPECT_FALSE(folder.workbookFile);
 }
 
-// A name that is there but cannot be looked at is no "no such file": the workbook's own
-// report says what is wrong with it.
-TEST_F(ArgumentsTest, ANameThatCannotBeLookedAtIsLeftToTheWorkbooksReport) {
+// A name that is missing, cannot be looked at or is no regular file is the workbook's to
+// report, in the window, where it is seen also when the program was started from the
+// desktop; the run goes on to the window.
+TEST_F(ArgumentsTest, AMissingOrUnusableNameIsLeftToTheWorkbooksReport) {
     fs::create_symlink("loop", dir_ / "loop");
     const std::string tooLong = at(std::string(300, 'n'));
-    for (const std::string& path : {at("loop"), tooLong}) {
+    for (const std::string& path :
+         {at("loop"), tooLong, at("Price"), at("no folder/Price.xlsx"), at("pipe")}) {
         const Arguments a = parseArguments({path});
         EXPECT_EQ(a.command, Command::Run) << a.error;
         EXPECT_EQ(a.workbookFile, fs::path(path));
@@ -117,9 +119,7 @@ TEST_F(ArgumentsTest, WrongCommandLinesFailWithAMessage) {
         {{at("shop"), "-platform"},
          64,
          "kliche: после параметра -platform нужно значение\nСправка: kliche --help\n"},
-        {{at("Price")}, 66, "kliche: нет такого файла или папки: " + at("Price") + "\n"},
-        {{""}, 66, "kliche: нет такого файла или папки: \n"},
-        {{at("pipe")}, 66, "kliche: " + at("pipe") + " — не файл и не папка\n"},
+        {{""}, 64, "kliche: пустое имя книги цен или папки\nСправка: kliche --help\n"},
     };
     for (const Case& c : cases) {
         const Arguments a = parseArguments(c.args);
