@@ -127,12 +127,18 @@ void Label::setAlignment(Alignment a) {
     changed();
 }
 
+void Label::setStatusText(bool on) {
+    statusText_ = on;
+    changed();
+}
+
 std::function<void()> Label::stateRestorer() {
     return [this, base = Control::stateRestorer(), autoSize = autoSize_, transparent = transparent_,
-            alignment = alignment_] {
+            alignment = alignment_, statusText = statusText_] {
         autoSize_ = autoSize;
         transparent_ = transparent;
         alignment_ = alignment;
+        statusText_ = statusText;
         base();
     };
 }

@@ -161,6 +161,10 @@ public:
     void setTransparent(bool on);
     Alignment alignment() const { return alignment_; }
     void setAlignment(Alignment a);
+    // A status text: a screen reader announces its caption whenever it changes, without
+    // the focus going to it (the price, which appears while the focus rests elsewhere).
+    bool statusText() const { return statusText_; }
+    void setStatusText(bool on);
 
     std::function<void()> stateRestorer() override;
 
@@ -168,6 +172,7 @@ private:
     bool autoSize_ = true;
     bool transparent_ = true;
     Alignment alignment_ = Alignment::Left;
+    bool statusText_ = false;
 };
 
 class GroupBox : public Control {
