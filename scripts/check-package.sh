@@ -139,7 +139,7 @@ else
   mkdir -p "$work/user/config" "$work/user/data"
   # A user with nothing set: no mimeapps.list of their own, no desktop session.
   as_new_user() {
-    env -i PATH=/usr/bin:/bin HOME="$work/user" XDG_CONFIG_HOME="$work/user/config" \
+    env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 HOME="$work/user" XDG_CONFIG_HOME="$work/user/config" \
       XDG_DATA_HOME="$work/user/data" "$@"
   }
   check_defaults() {
@@ -149,7 +149,7 @@ else
       grep -q "^MimeType=.*$type;" /usr/share/applications/libreoffice-calc.desktop || continue
       default="$(as_new_user xdg-mime query default "$type")"
       gio_out="$(as_new_user gio mime "$type" 2>&1)"
-      gio_default="$(sed -n 's/^Default application for “.*”: //p' <<<"$gio_out")"
+      gio_default="$(sed -n 's/^Default application for .*: //p' <<<"$gio_out")"
       registered="$(sed -n '/^Registered applications:/,/^[A-Z]/p' <<<"$gio_out")"
       echo "  $order, $type: xdg-mime $default, gio $gio_default"
       if [ "$default" = libreoffice-calc.desktop ] && [ "$gio_default" = libreoffice-calc.desktop ]; then
