@@ -169,7 +169,7 @@ else
   apt-get remove -y -qq libreoffice-calc >/dev/null
   apt-get install -y -qq --no-install-recommends libreoffice-calc >/dev/null
   check_defaults "Kliche, then Calc"
-  if [ "$installed_before" -eq 0 ]; then apt-get remove -y -qq kliche >/dev/null; fi
+  if [ "$installed_before" -eq 0 ]; then apt-get purge -y -qq kliche >/dev/null; fi
 fi
 
 if [ "$failures" -ne 0 ]; then
