@@ -3,6 +3,7 @@
 #include "app/arguments.h"
 
 #include "kliche_config.h"
+#include "prices/price_loader.h"
 #include "prices/workbook_formats.h"
 #include "testing/test_files.h"
 
@@ -129,6 +130,36 @@ TEST_F(ArgumentsTest, WrongCommandLinesFailWithAMessage) {
         EXPECT_FALSE(a.workbookFile);
         EXPECT_FALSE(a.workbookFolder);
     }
+}
+
+// The workbook of a run: where the command line points until the window's menu chooses
+// another file; the file a reading used, for the menu's dialog and "О программе"; and the
+// window's report when a reading fails.
+TEST_F(ArgumentsTest, ThePriceSourceFollowsTheCommandLineThenTheChosenFile) {
+    using kliche::app::PriceSource;
+    kliche::PriceList prices;
+    PriceSource source(parseArguments({at("shop")}));
+    EXPECT_EQ(source.current(), fs::path(kliche::workbookDisplayName(at("shop"))));
+    try {
+        source.load(prices, u',', {});
+        ADD_FAILURE() << "a folder without a workbook was read";
+    } catch (const kliche::PriceError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Книга цен " + at("shop/Price") + " не найдена", 0),
+                  0u)
+            << e.what();
+    }
+    EXPECT_EQ(source.current(), fs::path(at("shop/Price")));
+
+    source.choose(KLICHE_SAMPLE_PRICE);
+    EXPECT_EQ(source.current(), fs::path(kliche::workbookDisplayName(KLICHE_SAMPLE_PRICE)));
+    bool sizeTextsRead = false;
+    EXPECT_NO_THROW(source.load(prices, u',', [&] { sizeTextsRead = true; }));
+    EXPECT_TRUE(sizeTextsRead);
+    EXPECT_EQ(prices.SS, u"30");
+
+    source.choose(at("prices 2026.xlsx")); // one byte, no workbook
+    EXPECT_THROW(source.load(prices, u',', {}), kliche::PriceError);
+    EXPECT_EQ(source.current(), fs::path(at("prices 2026.xlsx")));
 }
 
 } // namespace
