@@ -8,6 +8,11 @@
 # and kliche on the offscreen platform with that workbook as its argument, with the
 # window probe of the tests preloaded (src/app/tests/window_probe.cpp), which reports
 # what the main window shows and ends the run.
+# Last, as root, the package is installed beside LibreOffice Calc, in both orders (Calc
+# first, then Kliche; Kliche first, then Calc), and for a user with no default program set
+# `xdg-mime query default` and `gio mime` must name Calc for every workbook type Kliche
+# opens, with Kliche still among the programs offered; the package is removed again if it
+# was not installed before.
 #   scripts/check-package.sh [DEB]        default: the .deb in build/package/
 #   KLICHE_BUILD_DIR=/path                build tree for the probe (default: build/release)
 set -euo pipefail
@@ -134,6 +139,53 @@ if [ "$status" -eq 0 ] &&
   ok "kliche read the sample's prices and showed its window"
 else
   fail "kliche with the sample (exit $status): $(cat "$work/kliche.err")"
+fi
+
+echo "--- never the default program for a workbook"
+# The types as the package's desktop entry lists them, and the entry's name.
+entry="$(ls "$usr"/share/applications/*.desktop)"
+desktop_id="$(basename "$entry")"
+types="$(sed -n 's/^MimeType=//p' "$entry" | tr ';' ' ')"
+if [ "$(id -u)" -ne 0 ]; then
+  fail "installing the package beside LibreOffice Calc needs root"
+else
+  scripts/install-deps.sh --package-check
+  installed_before=0
+  if dpkg-query -W -f='${db:Status-Abbrev}' kliche 2>/dev/null | grep -q '^ii'; then installed_before=1; fi
+  mkdir -p "$work/user/config" "$work/user/data"
+  # A user with nothing set: no mimeapps.list of their own, no desktop session.
+  as_new_user() {
+    env -i PATH=/usr/bin:/bin LC_ALL=C.UTF-8 HOME="$work/user" XDG_CONFIG_HOME="$work/user/config" \
+      XDG_DATA_HOME="$work/user/data" "$@"
+  }
+  check_defaults() {
+    local order="$1" type default gio_default registered calc
+    for type in $types; do
+      # Only the types Calc itself opens can have Calc as their default.
+      grep -q "^MimeType=.*$type;" /usr/share/applications/libreoffice-calc.desktop || continue
+      default="$(as_new_user xdg-mime query default "$type")"
+      gio_out="$(as_new_user gio mime "$type" 2>&1)"
+      gio_default="$(sed -n 's/^Default application for .*: //p' <<<"$gio_out")"
+      registered="$(sed -n '/^Registered applications:/,/^[A-Z]/p' <<<"$gio_out")"
+      echo "  $order, $type: xdg-mime $default, gio $gio_default"
+      if [ "$default" = libreoffice-calc.desktop ] && [ "$gio_default" = libreoffice-calc.desktop ]; then
+        ok "$order: Calc stays the default for $type"
+      else
+        fail "$order: the default for $type is $default (xdg-mime), $gio_default (gio)"
+      fi
+      if grep -q "$desktop_id" <<<"$registered"; then ok "$order: Kliche is offered for $type"
+      else fail "$order: Kliche is not among the programs for $type: $gio_out"; fi
+    done
+  }
+  export DEBIAN_FRONTEND=noninteractive
+  # Calc first, then Kliche.
+  apt-get install -y -qq --no-install-recommends "$deb" >/dev/null
+  check_defaults "Calc, then Kliche"
+  # Kliche first, then Calc: Calc's own package goes and comes back after Kliche's.
+  apt-get remove -y -qq libreoffice-calc >/dev/null
+  apt-get install -y -qq --no-install-recommends libreoffice-calc >/dev/null
+  check_defaults "Kliche, then Calc"
+  if [ "$installed_before" -eq 0 ]; then apt-get purge -y -qq kliche >/dev/null; fi
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -18,6 +18,11 @@ packages=(
 if [ "${1:-}" = "--bench" ]; then
   packages+=(hyperfine time)
 fi
+# What scripts/check-package.sh installs the package beside: a spreadsheet program that must
+# stay the default for workbooks, and the desktop's own tools that say which program is.
+if [ "${1:-}" = "--package-check" ]; then
+  packages+=(libreoffice-calc xdg-utils libglib2.0-bin)
+fi
 # The programs that write the committed .xls fixtures (src/prices/tests/fixtures/make_xls_fixtures.py).
 if [ "${1:-}" = "--xls-fixtures" ]; then
   packages+=(gnumeric libreoffice-calc-nogui)

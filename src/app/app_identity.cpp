@@ -16,7 +16,7 @@ QIcon applicationIcon() {
 
 void setApplicationIdentity() {
     QApplication::setWindowIcon(applicationIcon());
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(appId));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(desktopId));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(version));
 }
 

@@ -96,21 +96,16 @@ Arguments parseArguments(const std::vector<std::string>& args) {
 
     Arguments a;
     if (!path) return a;
+    if (path->empty()) return failure(exitUsage, "пустое имя книги цен или папки");
     std::error_code ec;
-    const fs::file_status status = fs::status(*path, ec);
-    if (status.type() == fs::file_type::not_found)
-        return failure(exitNoInput, "нет такого файла или папки: " + *path);
-    if (!fs::status_known(status))
-        // There, but not to be looked at (no rights, a loop of links, too long a path):
-        // the workbook's own report says which.
-        a.workbookFile = *path;
-    else if (fs::is_directory(status))
+    if (fs::is_directory(*path, ec))
         a.workbookFolder = *path;
-    else if (fs::is_regular_file(status))
-        a.workbookFile = *path;
     else
-        // A pipe or a device would leave the reading waiting, or reading forever.
-        return failure(exitNoInput, *path + " — не файл и не папка");
+        // Missing, not to be looked at (no rights, a loop of links, too long a path) or
+        // no regular file: the workbook's own report says which, in the window, where a
+        // program started from the desktop is seen. The reader opens a regular file only,
+        // so a pipe or a device leaves nothing waiting.
+        a.workbookFile = *path;
     return a;
 }
 
@@ -134,23 +129,37 @@ std::string helpText() {
            "  --version   версия программы\n"
            "Стандартные параметры Qt (-platform, -style и другие) тоже действуют.\n"
            "\n"
-           "Код выхода: 0 — окно закрыто; 64 — неверные аргументы; 66 — файла или\n"
-           "папки нет. Книга, которую не удалось прочитать, не мешает запуску: окно\n"
-           "сообщает, что случилось, и открывается с тем, что прочитано.\n";
+           "Код выхода: 0 — окно закрыто; 64 — неверные аргументы. Книга, которой\n"
+           "нет или которую не удалось прочитать, не мешает запуску: окно сообщает,\n"
+           "что случилось, и открывается с тем, что прочитано.\n";
 }
 
 std::string versionText() {
     return std::string("kliche ") + kliche::version + "\n";
 }
 
-void loadPricesFor(const Arguments& arguments, PriceList& prices, char16_t decimalSeparator,
-                   const std::function<void()>& sizeTextsRead) {
-    // The current folder is named relatively, as kliche-prices names it: its full path may
-    // be longer than the system takes in one name.
-    const fs::path source = arguments.workbookFile     ? *arguments.workbookFile
-                            : arguments.workbookFolder ? *arguments.workbookFolder
-                                                       : fs::path(".");
-    loadPrices(source, prices, decimalSeparator, sizeTextsRead);
+// The current folder is named relatively, as kliche-prices names it: its full path may
+// be longer than the system takes in one name.
+PriceSource::PriceSource(const Arguments& arguments)
+    : source_(arguments.workbookFile     ? *arguments.workbookFile
+              : arguments.workbookFolder ? *arguments.workbookFolder
+                                         : fs::path(".")) {}
+
+void PriceSource::load(PriceList& prices, char16_t decimalSeparator,
+                       const std::function<void()>& sizeTextsRead) {
+    const PriceLoad load = loadPriceWorkbook(source_, prices, decimalSeparator, sizeTextsRead);
+    read_ = load.file;
+    if (!load.error.empty()) throw PriceError(priceLoadReport(load));
+}
+
+fs::path PriceSource::current() const {
+    const fs::path file = read_.empty() ? source_ : read_;
+    return fs::path(workbookDisplayName(file));
+}
+
+void PriceSource::choose(const fs::path& file) {
+    source_ = file;
+    read_.clear();
 }
 
 } // namespace kliche::app

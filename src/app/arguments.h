@@ -7,9 +7,10 @@
 // for the Price workbook in it (Price, else its fallback names, workbook_formats.h);
 // with no argument the Price workbook of the current folder is read. --help and
 // --version print and end the run. Qt's own options (-platform, -style, ...) pass
-// through to Qt. A second path, an unknown option or a path that
-// does not exist ends the run with a message before any window is created; a path
-// that exists but cannot be read is left to the workbook's own failure report.
+// through to Qt. A second path, an unknown option or an empty path ends the run with a
+// message before any window is created; a path that does not exist or cannot be read
+// is taken as a workbook file and left to the workbook's own report, which the window
+// shows before it opens, as it shows a missing Price.
 
 #include "prices/price_list.h"
 
@@ -21,9 +22,8 @@
 
 namespace kliche::app {
 
-// Exit statuses of a run that ends before the window (as in sysexits.h).
-inline constexpr int exitUsage = 64;   // wrong arguments
-inline constexpr int exitNoInput = 66; // the named file or folder does not exist
+// The exit status of a run that ends before the window (as in sysexits.h).
+inline constexpr int exitUsage = 64; // wrong arguments
 
 struct Arguments {
     enum class Command { Run, Help, Version, Fail };
@@ -45,10 +45,25 @@ Arguments parseArguments(const std::vector<std::string>& args);
 std::string helpText();
 std::string versionText();
 
-// Reads the prices from where `arguments` say, in the price list's reading order;
-// throws at the first failure like the loader itself (the message names the file,
-// or for a folder without a workbook, the place looked at).
-void loadPricesFor(const Arguments& arguments, PriceList& prices, char16_t decimalSeparator,
-                   const std::function<void()>& sizeTextsRead);
+// The price workbook of a run: first where the command line points, then whatever file
+// the user opens from the window.
+class PriceSource {
+public:
+    explicit PriceSource(const Arguments& arguments);
+
+    // Reads the prices in the price list's reading order; throws at the first failure
+    // with the report the window shows (priceLoadReport(): the message names the file,
+    // or for a folder without a workbook, the place looked at; for a cell, where it is).
+    void load(PriceList& prices, char16_t decimalSeparator,
+              const std::function<void()>& sizeTextsRead);
+    // The workbook file the last reading read or looked for (before any: where it will look).
+    std::filesystem::path current() const;
+    // The readings from now on read `file`.
+    void choose(const std::filesystem::path& file);
+
+private:
+    std::filesystem::path source_; // a workbook file or a folder
+    std::filesystem::path read_;   // what the last reading read or looked for
+};
 
 } // namespace kliche::app

@@ -8,7 +8,11 @@
 #include "app/app_identity.h"
 #include "app/arguments.h"
 #include "app/quote_output.h"
+#include "app/terminal.h"
+#include "convert/convert.h"
 #include "convert/user_locale.h"
+#include "kliche_config.h"
+#include "prices/workbook_formats.h"
 #include "qtview/qt_host.h"
 #include "windows/order_window.h"
 
@@ -19,6 +23,35 @@
 #include <vector>
 
 namespace kliche::app {
+
+namespace {
+
+// What the package's copyright file grants, as the window's "О программе" says it.
+constexpr const char16_t* kLicence =
+    u"© 2026 Kliche maintainers. Все права защищены: разрешается устанавливать и запускать "
+    u"программу; права копировать, изменять и распространять её не предоставляются.";
+
+std::u16string programTitle(int argc, char** argv) {
+    return ui::Application::titleFromProgramPath(argc > 0 ? argv[0] : "kliche");
+}
+
+// A wrong command line, told on standard error and, when nobody may be reading that,
+// in a message box as well.
+int refuse(const Arguments& arguments, int argc, char** argv) {
+    std::cerr << arguments.error;
+    if (!startedFromTerminal() && displayAvailable()) {
+        QApplication qtApp(argc, argv);
+        setApplicationIdentity();
+        qtview::QtHost host;
+        std::string text = arguments.error;
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        host.messageBox(fromUtf8(text), programTitle(argc, argv), ui::MessageIcon::Error);
+    }
+    return arguments.exitStatus;
+}
+
+} // namespace
 
 int runProgram(int argc, char** argv) {
     // Read before Qt starts, so that --help, --version and a wrong command line need no display.
@@ -32,8 +65,7 @@ int runProgram(int argc, char** argv) {
         std::cout << versionText();
         return 0;
     case Arguments::Command::Fail:
-        std::cerr << arguments.error;
-        return arguments.exitStatus;
+        return refuse(arguments, argc, argv);
     case Arguments::Command::Run:
         break;
     }
@@ -41,16 +73,25 @@ int runProgram(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     setApplicationIdentity();
     qtview::QtHost host;
-    ui::Application app(ui::Application::titleFromProgramPath(argc > 0 ? argv[0] : "kliche"), host);
+    ui::Application app(programTitle(argc, argv), host);
 
+    PriceSource source(arguments);
     Session session(app);
     session.decimalSeparator = userDecimalSeparator();
     session.groupSeparator = userGroupSeparator();
-    session.priceLoader = [&session, &arguments](PriceList& prices,
-                                                 const std::function<void()>& sizeTextsRead) {
-        loadPricesFor(arguments, prices, session.decimalSeparator, sizeTextsRead);
+    session.priceLoader = [&session, &source](PriceList& prices,
+                                              const std::function<void()>& sizeTextsRead) {
+        source.load(prices, session.decimalSeparator, sizeTextsRead);
     };
     offerQuoteOutput(session);
+    WorkbookAccess workbook;
+    workbook.current = [&source] { return source.current(); };
+    workbook.choose = [&source](const std::filesystem::path& file) { source.choose(file); };
+    for (const WorkbookFormat& format : kWorkbookFormats)
+        workbook.patterns.push_back(u"*" + fromUtf8(format.extension));
+    session.workbook = std::move(workbook);
+    session.programVersion = fromUtf8(kliche::version);
+    session.licence = kLicence;
 
     startUp(session);
     QApplication::exec();

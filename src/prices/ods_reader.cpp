@@ -93,6 +93,7 @@ public:
     std::uint64_t tableCount() const { return tableOrdinal_; }
     // The active table's cells: the named one, else the first table.
     const PriceCellValues& cells() const { return foundNamed_ ? named_ : first_; }
+    const std::string& tableName() const { return foundNamed_ ? activeName_ : firstName_; }
 
     Next startElement(const XmlElement& e) override {
         if (inCell_) {
@@ -123,6 +124,7 @@ public:
                 !foundNamed_ && name && !activeName_.empty() && activeName_ == name;
             target_ = isNamed ? &named_ : (tableOrdinal_ == 0 ? &first_ : nullptr);
             if (isNamed) foundNamed_ = true;
+            if (tableOrdinal_ == 0 && name) firstName_ = name;
             ++tableOrdinal_;
             nextRow_ = 1;
             columns_ = 0;
@@ -311,6 +313,7 @@ private:
     std::string activeName_;
     // The first table stands in when no table carries the active name.
     PriceCellValues first_, named_;
+    std::string firstName_;
     bool foundNamed_ = false;
 
     // Where we are.
@@ -336,7 +339,7 @@ private:
 
 } // namespace
 
-void readOds(ZipArchive& archive, PriceCellValues& cells) {
+void readOds(ZipArchive& archive, PriceCellValues& cells, std::u16string& sheetName) {
     const std::string& file = archive.name();
     if (archive.find("META-INF/manifest.xml")) {
         ManifestHandler manifest;
@@ -350,6 +353,7 @@ void readOds(ZipArchive& archive, PriceCellValues& cells) {
     parsePart(archive, "content.xml", kStreamedPartLimit, content);
     if (content.tableCount() == 0) damaged(file, "в книге нет ни одного листа");
     cells = content.cells();
+    sheetName = fromUtf8(content.tableName());
 }
 
 } // namespace kliche::workbook

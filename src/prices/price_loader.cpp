@@ -102,7 +102,7 @@ constexpr std::size_t kSizeTextCount = 4;
 }
 
 // Stores the cells in reading order up to the first that does not convert.
-void storeCells(const PriceCellValues& cells, PriceList& prices, char16_t decimalSeparator,
+void storeCells(const ActiveSheet& sheet, PriceList& prices, char16_t decimalSeparator,
                 const std::function<void()>& sizeTextsRead, PriceLoad& load);
 
 } // namespace
@@ -184,9 +184,11 @@ void storePriceCell(std::size_t index, const CellValue& value, PriceList& prices
 
 namespace {
 
-void storeCells(const PriceCellValues& cells, PriceList& prices, char16_t decimalSeparator,
+void storeCells(const ActiveSheet& sheet, PriceList& prices, char16_t decimalSeparator,
                 const std::function<void()>& sizeTextsRead, PriceLoad& load) {
     load.workbookRead = true;
+    load.sheet = sheet.name;
+    const PriceCellValues& cells = sheet.cells;
     try {
         for (; load.cellsRead < cells.size(); ++load.cellsRead) {
             storePriceCell(load.cellsRead, cells[load.cellsRead], prices, decimalSeparator);
@@ -194,6 +196,32 @@ void storeCells(const PriceCellValues& cells, PriceList& prices, char16_t decima
         }
     } catch (const PriceError& e) {
         load.error = e.what();
+        load.stoppedAt = cells[load.cellsRead];
+    }
+}
+
+// A cell's text as a report quotes it: on one line, and cut short when long.
+std::string quoted(const std::u16string& text) {
+    constexpr std::size_t kShown = 40;
+    std::u16string shown = text.substr(0, kShown);
+    for (char16_t& c : shown)
+        if (c < 0x20) c = u' ';
+    return "«" + toUtf8(shown) + (text.size() > kShown ? "…»" : "»");
+}
+
+// What the cell holds, as the report says it: "текст «12.5» вместо числа".
+std::string foundInCell(const CellValue& value, PriceCellKind wanted, const std::string& error) {
+    const std::string instead = wanted == PriceCellKind::Number ? "вместо числа" : "вместо текста";
+    switch (value.kind) {
+    case CellValue::Kind::Text:
+        if (error.starts_with("Overflow"))
+            return "текст " + quoted(value.text) + ": число слишком велико";
+        return "текст " + quoted(value.text) + " " + instead;
+    case CellValue::Kind::Error:
+        return value.text.empty() ? "значение ошибки " + instead
+                                  : "значение ошибки " + quoted(value.text) + " " + instead;
+    default:
+        return {};
     }
 }
 
@@ -211,7 +239,7 @@ PriceLoad loadPriceWorkbook(const std::filesystem::path& source, PriceList& pric
     std::error_code ec;
     const bool directory = std::filesystem::is_directory(source, ec);
     load.file = directory ? priceWorkbookPath(source) : source;
-    PriceCellValues cells;
+    ActiveSheet sheet;
     try {
         // Only a name that is really absent is "not found"; any other failure to look at
         // it is left to the reader, which says what it was.
@@ -220,12 +248,12 @@ PriceLoad loadPriceWorkbook(const std::filesystem::path& source, PriceList& pric
             workbook::fail(workbookDisplayName(load.file), "не найдена (нет и файлов " +
                                                                listedFallbackNames() +
                                                                " в той же папке).");
-        cells = readPriceCells(load.file);
+        sheet = readActiveSheet(load.file);
     } catch (const PriceError& e) {
         load.error = e.what();
         return load;
     }
-    storeCells(cells, prices, decimalSeparator, sizeTextsRead, load);
+    storeCells(sheet, prices, decimalSeparator, sizeTextsRead, load);
     return load;
 }
 
@@ -234,14 +262,14 @@ PriceLoad loadPriceWorkbookFromMemory(std::string_view bytes, const std::string&
                                       const std::function<void()>& sizeTextsRead) {
     PriceLoad load;
     load.file = displayName;
-    PriceCellValues cells;
+    ActiveSheet sheet;
     try {
-        cells = readPriceCellsFromMemory(bytes, displayName);
+        sheet = readActiveSheetFromMemory(bytes, displayName);
     } catch (const PriceError& e) {
         load.error = e.what();
         return load;
     }
-    storeCells(cells, prices, decimalSeparator, sizeTextsRead, load);
+    storeCells(sheet, prices, decimalSeparator, sizeTextsRead, load);
     return load;
 }
 
@@ -249,6 +277,18 @@ void loadPrices(const std::filesystem::path& source, PriceList& prices, char16_t
                 const std::function<void()>& sizeTextsRead) {
     const PriceLoad load = loadPriceWorkbook(source, prices, decimalSeparator, sizeTextsRead);
     if (!load.error.empty()) throw PriceError(load.error);
+}
+
+std::string priceLoadReport(const PriceLoad& load) {
+    if (load.error.empty() || !load.workbookRead || load.cellsRead >= priceCellCount)
+        return load.error;
+    const PriceCell& cell = kCells[load.cellsRead];
+    const std::string found = foundInCell(load.stoppedAt, cell.kind, load.error);
+    // A formula without a result has a report of its own that names the cell.
+    if (found.empty()) return load.error;
+    std::string where = "Книга цен " + workbookDisplayName(load.file);
+    if (!load.sheet.empty()) where += ", лист " + quoted(load.sheet);
+    return where + ", ячейка " + std::string(cell.address) + ": " + found + ". " + load.error;
 }
 
 } // namespace kliche

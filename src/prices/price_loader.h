@@ -23,51 +23,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// What one loading of the price workbook gave.
-struct PriceLoad {
-    std::filesystem::path file; // the workbook file read, or looked for
-    bool workbookRead = false;  // false: the file could not be used at all, no cell was stored
-    std::size_t cellsRead = 0;  // cells stored, in reading order (see priceCells())
-    std::string error;          // the message shown to the user; empty when all were read
-};
-
-// The one loading routine of the price workbook, for the window, kliche-prices, the fuzz
-// target and the benchmarks alike. `source` is a workbook file (any name, format found
-// by content) or a directory, whose workbook priceWorkbookPath() names. Reads into
-// `prices` in the fixed reading order, storing each field as soon as its cell is read;
-// `sizeTextsRead` runs right after the four size texts (the window composes two captions
-// there). The loading stops at the first failure; fields after it stay untouched.
-PriceLoad loadPriceWorkbook(const std::filesystem::path& source, PriceList& prices,
-                            char16_t decimalSeparator,
-                            const std::function<void()>& sizeTextsRead = {});
-
-// The same for a workbook held in memory; `displayName` stands for the file in messages.
-PriceLoad loadPriceWorkbookFromMemory(std::string_view bytes, const std::string& displayName,
-                                      PriceList& prices, char16_t decimalSeparator,
-                                      const std::function<void()>& sizeTextsRead = {});
-
-// The window's form of loadPriceWorkbook(): the failure is thrown as a PriceError.
-void loadPrices(const std::filesystem::path& source, PriceList& prices, char16_t decimalSeparator,
-                const std::function<void()>& sizeTextsRead);
-
-// ---- The cell map -------------------------------------------------------------------
-
-enum class PriceCellKind { Text, Number };
-
-struct PriceCell {
-    std::string_view address; // "M2"
-    std::string_view field;   // "SS"
-    PriceCellKind kind;
-    int row;    // from 1
-    int column; // from 1 (A = 1)
-};
-
 inline constexpr std::size_t priceCellCount = 42;
-
-// The cells in reading order: four size texts, then the 37 prices and TP.
-const std::array<PriceCell, priceCellCount>& priceCells();
-
-// ---- Lower level: what the file holds, then its conversion -------------------------
 
 // One cell's value as the workbook file stores it, before any conversion.
 struct CellValue {
@@ -86,6 +42,58 @@ struct CellValue {
 
 using PriceCellValues = std::array<CellValue, priceCellCount>;
 
+// What one loading of the price workbook gave.
+struct PriceLoad {
+    std::filesystem::path file; // the workbook file read, or looked for
+    bool workbookRead = false;  // false: the file could not be used at all, no cell was stored
+    std::size_t cellsRead = 0;  // cells stored, in reading order (see priceCells())
+    std::string error;          // what stopped the reading; empty when all were read
+    std::u16string sheet;       // the active sheet's name, when the workbook gives one
+    CellValue stoppedAt;        // the value of the cell the reading stopped at
+};
+
+// The report the window shows for a loading that failed: for a cell whose value does
+// not convert, where the reading stopped and what it found there, then the conversion's
+// own text ("Книга цен FILE, лист «Цены», ячейка B3: текст «12.5» вместо числа. Could not
+// convert variant of type (OleStr) into type (Double)"); otherwise the error as it is.
+std::string priceLoadReport(const PriceLoad& load);
+
+// The one loading routine of the price workbook, for the window, kliche-prices, the fuzz
+// target and the benchmarks alike. `source` is a workbook file (any name, format found
+// by content) or a directory, whose workbook priceWorkbookPath() names. Reads into
+// `prices` in the fixed reading order, storing each field as soon as its cell is read;
+// `sizeTextsRead` runs right after the four size texts (the window composes two captions
+// there). The loading stops at the first failure; fields after it stay untouched.
+PriceLoad loadPriceWorkbook(const std::filesystem::path& source, PriceList& prices,
+                            char16_t decimalSeparator,
+                            const std::function<void()>& sizeTextsRead = {});
+
+// The same for a workbook held in memory; `displayName` stands for the file in messages.
+PriceLoad loadPriceWorkbookFromMemory(std::string_view bytes, const std::string& displayName,
+                                      PriceList& prices, char16_t decimalSeparator,
+                                      const std::function<void()>& sizeTextsRead = {});
+
+// loadPriceWorkbook() that throws its error as a PriceError.
+void loadPrices(const std::filesystem::path& source, PriceList& prices, char16_t decimalSeparator,
+                const std::function<void()>& sizeTextsRead);
+
+// ---- The cell map -------------------------------------------------------------------
+
+enum class PriceCellKind { Text, Number };
+
+struct PriceCell {
+    std::string_view address; // "M2"
+    std::string_view field;   // "SS"
+    PriceCellKind kind;
+    int row;    // from 1
+    int column; // from 1 (A = 1)
+};
+
+// The cells in reading order: four size texts, then the 37 prices and TP.
+const std::array<PriceCell, priceCellCount>& priceCells();
+
+// ---- Lower level: what the file holds, then its conversion -------------------------
+
 // The workbook file to read for `directory`: "Price", else the first of its fallback names
 // (workbook_formats.h) that exists, else "Price" again (so that the failure names it).
 std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory);
@@ -93,11 +101,21 @@ std::filesystem::path priceWorkbookPath(const std::filesystem::path& directory);
 // The full path a workbook is named by in messages.
 std::string workbookDisplayName(const std::filesystem::path& file);
 
-// Reads the values of the 42 cells from the active sheet of one workbook file,
-// indexed like priceCells(). Throws PriceError when the file cannot be used at all.
-PriceCellValues readPriceCells(const std::filesystem::path& file);
+// The price cells of a workbook's active sheet, indexed like priceCells(), and the
+// sheet's name (empty when the file gives none).
+struct ActiveSheet {
+    std::u16string name;
+    PriceCellValues cells;
+};
 
+// Reads the active sheet of one workbook file. Throws PriceError when the file cannot be
+// used at all.
+ActiveSheet readActiveSheet(const std::filesystem::path& file);
 // The same for a workbook held in memory; `displayName` stands for the file in messages.
+ActiveSheet readActiveSheetFromMemory(std::string_view bytes, const std::string& displayName);
+
+// Only the cells of readActiveSheet() and readActiveSheetFromMemory().
+PriceCellValues readPriceCells(const std::filesystem::path& file);
 PriceCellValues readPriceCellsFromMemory(std::string_view bytes, const std::string& displayName);
 
 // Converts cell `index` of the map and stores it into its field. Throws PriceError with

@@ -37,10 +37,12 @@ ContainerFormat formatOf(std::string_view head) {
 // An OLE2 file: its directory is checked first, so that a damaged one is refused before
 // any library parses it and a protected OOXML package is told apart by its stream entry;
 // anything else is read as a legacy .xls through its module, from the file or from `bytes`.
-PriceCellValues readOle2(xls::Ole2Source& source, const std::filesystem::path& file,
-                         std::string_view bytes, const std::string& name) {
+ActiveSheet readOle2(xls::Ole2Source& source, const std::filesystem::path& file,
+                     std::string_view bytes, const std::string& name) {
     if (xls::checkOle2Directory(source, name).encryptedPackage) workbook::failProtected(name);
-    return xls::readXls(file, bytes, name);
+    ActiveSheet sheet;
+    sheet.cells = xls::readXls(file, bytes, name, &sheet.name);
+    return sheet;
 }
 
 std::string trimmed(std::string text) {
@@ -50,17 +52,17 @@ std::string trimmed(std::string text) {
 }
 
 // Reads the cells with the reader of the archive's format.
-PriceCellValues readArchive(workbook::ZipArchive archive) {
+ActiveSheet readArchive(workbook::ZipArchive archive) {
     const std::string& name = archive.name();
-    PriceCellValues cells;
+    ActiveSheet sheet;
     if (archive.find("xl/workbook.xml")) {
-        workbook::readXlsx(archive, cells);
-        return cells;
+        workbook::readXlsx(archive, sheet.cells, sheet.name);
+        return sheet;
     }
     if (const auto mime = archive.find("mimetype")) {
         if (mime->size < 256 && trimmed(archive.readWhole(*mime, 256)) == kOdsMime) {
-            workbook::readOds(archive, cells);
-            return cells;
+            workbook::readOds(archive, sheet.cells, sheet.name);
+            return sheet;
         }
         workbook::fail(name, "не является электронной таблицей: это другой документ OpenDocument.");
     }
@@ -112,7 +114,7 @@ std::string workbookDisplayName(const std::filesystem::path& file) {
     return full.lexically_normal().string();
 }
 
-PriceCellValues readPriceCellsFromMemory(std::string_view bytes, const std::string& displayName) {
+ActiveSheet readActiveSheetFromMemory(std::string_view bytes, const std::string& displayName) {
     failIfEmpty(bytes.size(), displayName);
     if (formatOf(bytes) == ContainerFormat::Ole2) {
         xls::MemoryOle2Source source(bytes);
@@ -121,7 +123,7 @@ PriceCellValues readPriceCellsFromMemory(std::string_view bytes, const std::stri
     return readArchive(workbook::ZipArchive::openMemory(bytes, displayName));
 }
 
-PriceCellValues readPriceCells(const std::filesystem::path& file) {
+ActiveSheet readActiveSheet(const std::filesystem::path& file) {
     const std::string name = workbookDisplayName(file);
     workbook::OpenedFile opened = workbook::openWorkbookFile(file);
     if (!opened.file) failToOpen(name, opened);
@@ -143,10 +145,18 @@ PriceCellValues readPriceCells(const std::filesystem::path& file) {
         }
         if (std::ferror(f)) failToRead(name);
         opened.file.reset();
-        return readPriceCellsFromMemory(bytes, name);
+        return readActiveSheetFromMemory(bytes, name);
     }
     std::rewind(f);
     return readArchive(workbook::ZipArchive::openFile(std::move(opened.file), name));
+}
+
+PriceCellValues readPriceCells(const std::filesystem::path& file) {
+    return readActiveSheet(file).cells;
+}
+
+PriceCellValues readPriceCellsFromMemory(std::string_view bytes, const std::string& displayName) {
+    return readActiveSheetFromMemory(bytes, displayName).cells;
 }
 
 } // namespace kliche

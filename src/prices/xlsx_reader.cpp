@@ -36,6 +36,7 @@ class WorkbookHandler : public XmlHandler {
 public:
     std::uint64_t activeTab() const { return activeTab_; }
     const std::vector<std::string>& sheetRelIds() const { return sheetRelIds_; }
+    const std::vector<std::string>& sheetNames() const { return sheetNames_; }
 
     Next startElement(const XmlElement& e) override {
         if (!isSheetNs(e.ns)) return Next::proceed();
@@ -50,6 +51,8 @@ public:
             const char* id = relAttribute(e, "id");
             if (sheetRelIds_.size() >= kMaxSheets) return refuse(tooManySheets());
             sheetRelIds_.emplace_back(id ? id : "");
+            const char* name = e.attribute("", "name");
+            sheetNames_.emplace_back(name ? name : "");
         }
         return Next::proceed();
     }
@@ -61,6 +64,7 @@ private:
     std::uint64_t activeTab_ = 0;
     bool sawView_ = false;
     std::vector<std::string> sheetRelIds_;
+    std::vector<std::string> sheetNames_; // beside sheetRelIds_, for the reports
 };
 
 // ---- workbook.xml.rels --------------------------------------------------------------
@@ -332,7 +336,7 @@ CellValue textValue(std::string_view utf8) {
 
 } // namespace
 
-void readXlsx(ZipArchive& archive, PriceCellValues& cells) {
+void readXlsx(ZipArchive& archive, PriceCellValues& cells, std::u16string& sheetName) {
     const std::string& file = archive.name();
 
     WorkbookHandler book;
@@ -341,6 +345,7 @@ void readXlsx(ZipArchive& archive, PriceCellValues& cells) {
     if (book.activeTab() >= book.sheetRelIds().size())
         failMissingActiveSheet(file, book.activeTab() + 1);
     const std::string& relId = book.sheetRelIds()[book.activeTab()];
+    sheetName = fromUtf8(book.sheetNames()[book.activeTab()]);
 
     RelsHandler rels;
     parsePart(archive, "xl/_rels/workbook.xml.rels", kSmallPartLimit, rels);

@@ -1,5 +1,7 @@
 #include "qtview/control_apply.h"
 
+#include "qtview/accessibility.h"
+
 #include "qtview/classic_style.h"
 #include "qtview/qt_convert.h"
 
@@ -81,7 +83,8 @@ QWidget* createControlWidget(const ui::Control& c, QWidget* parent) {
     QWidget* w = nullptr;
     switch (c.kind()) {
     case Control::Kind::Label: {
-        auto* label = new QLabel(parent);
+        auto* label = static_cast<const ui::Label&>(c).statusText() ? new StatusLabel(parent)
+                                                                    : new QLabel(parent);
         label->setTextFormat(Qt::PlainText);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
         w = label;
@@ -119,7 +122,10 @@ QWidget* createControlWidget(const ui::Control& c, QWidget* parent) {
 
 QSize applyLabel(QLabel& q, const ui::Label& label, QPalette& pal) {
     const QString text = captionText(label.caption());
-    q.setText(text);
+    if (auto* status = dynamic_cast<StatusLabel*>(&q))
+        status->setStatus(text);
+    else
+        q.setText(text);
     q.setAlignment(toQt(label.alignment()) | Qt::AlignTop);
     // A transparent label's text stands on its parent's colour; an opaque one
     // fills its own rectangle.

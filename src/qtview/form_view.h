@@ -75,7 +75,7 @@ private:
     void routeKey(const QKeyEvent& event);
     void routeText(const QString& text);
     void showEditMenu(ui::Edit& edit, QWidget* widget, const QPoint& globalPos);
-    void showPopupMenu(ui::Control& control, QWidget* widget, const QPoint& globalPos);
+    void showPopupMenu(ui::Control* control, QWidget* widget, const QPoint& globalPos);
 
     ui::Form* form_;
     QtHost* host_;

@@ -59,8 +59,8 @@ bool FormView::eventFilter(QObject* watched, QEvent* event) {
         if (form_ && c && c->kind() == Control::Kind::Edit)
             showEditMenu(static_cast<ui::Edit&>(*c), static_cast<QWidget*>(watched),
                          static_cast<QContextMenuEvent*>(event)->globalPos());
-        else if (form_ && c && !c->popupMenu.empty()) // a control's own menu ("Копировать расчет")
-            showPopupMenu(*c, static_cast<QWidget*>(watched),
+        else if (form_) // a control's own menu ("Копировать расчет"), else the window's
+            showPopupMenu(c, static_cast<QWidget*>(watched),
                           static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }
@@ -154,14 +154,18 @@ void FormView::showEditMenu(ui::Edit& edit, QWidget* widget, const QPoint& globa
     }
 }
 
-// The control's context menu as the layer holds it; the chosen item runs in the layer.
-void FormView::showPopupMenu(ui::Control& control, QWidget* widget, const QPoint& globalPos) {
+// The menu the layer offers for a right click on `control` (nullptr: the window itself);
+// the chosen item runs in the layer.
+void FormView::showPopupMenu(ui::Control* control, QWidget* widget, const QPoint& globalPos) {
+    const auto& items = form_->contextMenuAt(control);
+    if (items.empty()) return;
     QMenu menu(widget);
-    for (const ui::Control::MenuItem& item : control.popupMenu)
+    menu.setObjectName(QStringLiteral("contextMenu"));
+    for (const ui::Control::MenuItem& item : items)
         menu.addAction(toQString(item.caption));
     QAction* chosen = menu.exec(globalPos);
     if (!form_ || !chosen) return;
-    form_->userPopupMenu(control, static_cast<std::size_t>(menu.actions().indexOf(chosen)));
+    form_->userContextMenu(control, static_cast<std::size_t>(menu.actions().indexOf(chosen)));
 }
 
 } // namespace kliche::qtview

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QEventLoop>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -56,8 +57,10 @@ void QtHost::messageBox(const std::u16string& text, const std::u16string& captio
                         ui::MessageIcon icon) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
-    QMessageBox box(icon == ui::MessageIcon::Error ? QMessageBox::Critical : QMessageBox::NoIcon,
-                    toQString(caption), toQString(text), QMessageBox::Ok, parent);
+    QMessageBox::Icon shown = QMessageBox::NoIcon;
+    if (icon == ui::MessageIcon::Error) shown = QMessageBox::Critical;
+    if (icon == ui::MessageIcon::Information) shown = QMessageBox::Information;
+    QMessageBox box(shown, toQString(caption), toQString(text), QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -90,6 +93,20 @@ std::u16string QtHost::clipboardText() {
 
 void QtHost::setClipboardText(const std::u16string& text) {
     QGuiApplication::clipboard()->setText(toQString(text));
+}
+
+std::optional<std::u16string> QtHost::chooseFileToOpen(const ui::FileChoice& choice) {
+    QStringList patterns;
+    for (const std::u16string& p : choice.patterns)
+        patterns << toQString(p);
+    const QString filter =
+        toQString(choice.filterName) + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent) parent = QApplication::activeWindow();
+    const QString chosen = QFileDialog::getOpenFileName(parent, toQString(choice.caption),
+                                                        toQString(choice.folder), filter);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.toStdU16String();
 }
 
 } // namespace kliche::qtview

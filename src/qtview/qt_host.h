@@ -32,6 +32,7 @@ public:
     ui::FrameMetrics frameMetrics() override;
     std::u16string clipboardText() override;
     void setClipboardText(const std::u16string& text) override;
+    std::optional<std::u16string> chooseFileToOpen(const ui::FileChoice& choice) override;
 
     // The view currently showing the form, or nullptr.
     FormView* viewOf(const ui::Form& form) const;

@@ -7,13 +7,22 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kliche::ui {
 
-enum class MessageIcon { None, Error };
+enum class MessageIcon { None, Error, Information };
+
+// What a file dialog for opening one file offers.
+struct FileChoice {
+    std::u16string caption;               // the dialog's title
+    std::u16string folder;                // where it opens
+    std::u16string filterName;            // "Книги цен"
+    std::vector<std::u16string> patterns; // "*.xlsx", "*.ods", ...
+};
 
 // What the window system tells about its frames, in pixels.
 struct FrameMetrics {
@@ -36,6 +45,8 @@ public:
     virtual FrameMetrics frameMetrics() { return {}; }
     virtual std::u16string clipboardText() { return {}; }
     virtual void setClipboardText(const std::u16string&) {}
+    // A file dialog for opening one file: the path chosen, or nothing when it was cancelled.
+    virtual std::optional<std::u16string> chooseFileToOpen(const FileChoice&) { return {}; }
 };
 
 class Application {

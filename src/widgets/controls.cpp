@@ -62,6 +62,26 @@ void Control::setVisible(bool visible) {
     if (!visible && contains(form_.focused())) form_.moveFocus(nullptr, FocusCause::Code);
 }
 
+std::function<void()> Control::stateRestorer() {
+    return [this, left = left_, top = top_, width = width_, height = height_, caption = caption_,
+            accessibleName = accessibleName_, hint = hint_, font = font_, color = color_,
+            enabled = enabled_, visible = visible_, tabStop = tabStop_, tabOrder = tabOrder_,
+            menu = popupMenu] {
+        left_ = left, top_ = top, width_ = width, height_ = height;
+        caption_ = caption;
+        accessibleName_ = accessibleName;
+        hint_ = hint;
+        font_ = font;
+        color_ = color;
+        enabled_ = enabled;
+        visible_ = visible;
+        tabStop_ = tabStop;
+        tabOrder_ = tabOrder;
+        popupMenu = menu;
+        changed();
+    };
+}
+
 void Control::setTabStop(bool stop, int order) {
     tabStop_ = stop;
     tabOrder_ = order;
@@ -107,6 +127,22 @@ void Label::setAlignment(Alignment a) {
     changed();
 }
 
+void Label::setStatusText(bool on) {
+    statusText_ = on;
+    changed();
+}
+
+std::function<void()> Label::stateRestorer() {
+    return [this, base = Control::stateRestorer(), autoSize = autoSize_, transparent = transparent_,
+            alignment = alignment_, statusText = statusText_] {
+        autoSize_ = autoSize;
+        transparent_ = transparent;
+        alignment_ = alignment;
+        statusText_ = statusText;
+        base();
+    };
+}
+
 GroupBox::GroupBox(Form& form, Control* parent, std::string name)
     : Control(form, parent, Kind::GroupBox, std::move(name)) {}
 
@@ -122,6 +158,13 @@ void CheckBox::setState(CheckState state) {
 
 void CheckBox::toggle() {
     setState(state_ == CheckState::Checked ? CheckState::Unchecked : CheckState::Checked);
+}
+
+std::function<void()> CheckBox::stateRestorer() {
+    return [this, base = Control::stateRestorer(), state = state_] {
+        state_ = state;
+        base();
+    };
 }
 
 Button::Button(Form& form, Control* parent, std::string name)
@@ -144,6 +187,19 @@ void Edit::setMaxLength(int n) {
 void Edit::setAlignment(Alignment a) {
     alignment_ = a;
     changed();
+}
+
+std::function<void()> Edit::stateRestorer() {
+    return [this, base = Control::stateRestorer(), text = text_, maxLength = maxLength_,
+            alignment = alignment_, autoSelect = autoSelect_, anchor = anchor_, caret = caret_] {
+        text_ = text;
+        maxLength_ = maxLength;
+        alignment_ = alignment;
+        autoSelect_ = autoSelect;
+        anchor_ = anchor;
+        caret_ = caret;
+        base();
+    };
 }
 
 int Edit::selStart() const {

@@ -124,6 +124,10 @@ public:
     };
     std::vector<MenuItem> popupMenu;
 
+    // What the control shows now, as a call that puts it back without running a handler
+    // (Form::keepDesign() takes one of each control once the design is built).
+    virtual std::function<void()> stateRestorer();
+
 protected:
     void changed();
 
@@ -157,11 +161,18 @@ public:
     void setTransparent(bool on);
     Alignment alignment() const { return alignment_; }
     void setAlignment(Alignment a);
+    // A status text: a screen reader announces its caption whenever it changes, without
+    // the focus going to it (the price, which appears while the focus rests elsewhere).
+    bool statusText() const { return statusText_; }
+    void setStatusText(bool on);
+
+    std::function<void()> stateRestorer() override;
 
 private:
     bool autoSize_ = true;
     bool transparent_ = true;
     Alignment alignment_ = Alignment::Left;
+    bool statusText_ = false;
 };
 
 class GroupBox : public Control {
@@ -182,6 +193,7 @@ public:
     void toggle();
 
     bool focusable() const override { return true; }
+    std::function<void()> stateRestorer() override;
 
 private:
     CheckState state_ = CheckState::Unchecked;
@@ -231,6 +243,8 @@ public:
     void deleteBackward();
     void deleteForward();
     void moveCaret(int pos, bool extend);
+
+    std::function<void()> stateRestorer() override;
 
 private:
     void focusReceived(FocusCause cause) override;

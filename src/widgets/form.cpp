@@ -309,6 +309,42 @@ void Form::userPopupMenu(Control& control, std::size_t index) {
     });
 }
 
+const std::vector<Control::MenuItem>& Form::contextMenuAt(const Control* control) const {
+    if (control && control->visible() && !control->popupMenu.empty()) return control->popupMenu;
+    return popupMenu;
+}
+
+void Form::userContextMenu(Control* control, std::size_t index) {
+    app_.dispatch([&] {
+        const auto& menu = contextMenuAt(control);
+        if (index >= menu.size()) return;
+        // A copy: the item's handler may change the menu it was chosen from.
+        const std::function<void()> handler = menu[index].onClick;
+        if (handler) handler();
+    });
+}
+
+void Form::keepDesign() {
+    design_.clear();
+    for (const auto& c : components_)
+        design_.push_back(c->stateRestorer());
+    designCaption_ = caption_;
+    designColor_ = color_;
+    designFont_ = font_;
+}
+
+void Form::restoreDesign() {
+    focused_ = entered_ = pressed_ = nullptr;
+    for (const auto& restore : design_)
+        restore();
+    caption_ = designCaption_;
+    color_ = designColor_;
+    font_ = designFont_;
+    notifyForm();
+    if (visible_)
+        if (Control* first = firstTabStop()) moveFocus(first, FocusCause::Keyboard);
+}
+
 void Form::userPaste(const std::u16string& text) {
     app_.dispatch([&] {
         if (focused_ && focused_->kind() == Control::Kind::Edit)

@@ -133,6 +133,22 @@ public:
     // hidden or has no such item.
     void userPopupMenu(Control& control, std::size_t index);
 
+    // The window's own context menu, for a right click outside any control that has one.
+    std::vector<Control::MenuItem> popupMenu;
+    // The menu a right click on `control` brings up (nullptr: on the window itself): the
+    // control's own when it has one, else the window's. An edit field's editing menu is
+    // the view's own and is not asked for here.
+    const std::vector<Control::MenuItem>& contextMenuAt(const Control* control) const;
+    // Chooses item `index` of contextMenuAt(control); nothing when there is no such item.
+    void userContextMenu(Control* control, std::size_t index);
+
+    // Takes the window's state as its design built it: every control, the caption, colour
+    // and font. restoreDesign() puts all of it back without running any handler, leaves no
+    // control pressed and gives the focus to the first enabled tab stop of a shown window,
+    // as a window that has just opened has it.
+    void keepDesign();
+    void restoreDesign();
+
     void setListener(FormListener* listener) { listener_ = listener; }
     void notifyControl(Control& control);
     void notifyForm();
@@ -161,6 +177,10 @@ private:
     bool centredOnMainForm_ = false;
     std::optional<FrameText> frameText_;
     FormListener* listener_ = nullptr;
+    std::vector<std::function<void()>> design_; // keepDesign(): one restorer a control
+    std::u16string designCaption_;
+    Color designColor_ = colors::clBtnFace;
+    Font designFont_;
 };
 
 } // namespace kliche::ui

@@ -10,7 +10,9 @@
 // The handlers live in several files: order_window_design.cpp builds the controls,
 // order_window.cpp starts the window, order_window_options.cpp walks the options and resets
 // them, order_window_sizes.cpp filters the size fields, order_window_calc.cpp prices the plate,
-// order_window_quote.cpp shows and copies the quote of the price.
+// order_window_quote.cpp shows and copies the quote of the price, order_window_workbook.cpp
+// offers the window's own menu (another workbook, the same one read again, the program's
+// facts).
 
 #include "cost/cost.h"
 #include "cost/quote.h"
@@ -164,9 +166,22 @@ public:
     void CopyDetailedQuote();
     void FormKeyPress(char16_t& key);
 
+    // The window's own context menu (order_window_workbook.cpp). Opening another workbook
+    // or reading the same one again reads it as start-up does, report and all, and the
+    // window then stands as if the program had just started with it: every control as
+    // designed, the order state and both counts back to zero, the tariff of the last
+    // price forgotten.
+    void openPriceWorkbook();
+    void rereadPriceWorkbook();
+    void showAbout();
+    // "О программе": the program's version, the workbook in use, the licence.
+    std::u16string aboutText() const;
+
 private:
     void createDesign();
     void bindHandlers();
+    void offerWorkbookMenu();
+    void startAgain();
     void offerSizeFields();
     // Puts "00,0" into a size field with its whole text selected.
     void clearSizeField(ui::Edit& field);

@@ -164,6 +164,9 @@ void TForm1::createDesign() {
     Label8->setTransparent(false);
     Label8->setAlignment(Alignment::Center);
     Label8->setVisible(false);
+    // After "Рассчитать" the focus rests on the window, so nothing else would tell a screen
+    // reader that a price appeared.
+    Label8->setStatusText(true);
 
     CheckBox1 = box({.name = "CheckBox1",
                      .caption = u"Латунь",

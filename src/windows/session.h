@@ -8,8 +8,12 @@
 #include "widgets/application.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace kliche {
 
@@ -42,6 +46,18 @@ inline PriceLoader pricesInMemory(PriceList prices) {
         };
 }
 
+// The price workbook behind the order window's own menu: which file the readings use
+// and how to point them at another. The program fills it in; a window without it
+// offers only what needs no file ("Перечитать книгу цен", "О программе").
+struct WorkbookAccess {
+    // The workbook file the last reading read, or looked for and did not find.
+    std::function<std::filesystem::path()> current;
+    // The readings from now on read `file`.
+    std::function<void(const std::filesystem::path& file)> choose;
+    // What the file dialog offers: "*.xlsx", "*.ods", ...
+    std::vector<std::u16string> patterns;
+};
+
 struct Session {
     explicit Session(ui::Application& application) : app(application) {}
 
@@ -53,6 +69,10 @@ struct Session {
     PriceLoader priceLoader;
     QuoteOutput printQuote;     // "Печать…"
     QuoteOutput saveQuoteAsPdf; // "Сохранить в PDF…"
+    std::optional<WorkbookAccess> workbook;
+    // What "О программе" says of the program: "Kliche 1.4.0" and its licence.
+    std::u16string programVersion;
+    std::u16string licence;
 
     TForm1* Form1 = nullptr; // the main window, from the moment its object exists
     TForm2* Form2 = nullptr; // the counter-matrix dialog opened last

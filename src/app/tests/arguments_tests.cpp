@@ -3,6 +3,7 @@
 #include "app/arguments.h"
 
 #include "kliche_config.h"
+#include "prices/price_loader.h"
 #include "prices/workbook_formats.h"
 #include "testing/test_files.h"
 
@@ -54,12 +55,14 @@ TEST_F(ArgumentsTest, AFileIsTheWorkbookAndAFolderHoldsIt) {
     EXPECT_FALSE(folder.workbookFile);
 }
 
-// A name that is there but cannot be looked at is no "no such file": the workbook's own
-// report says what is wrong with it.
-TEST_F(ArgumentsTest, ANameThatCannotBeLookedAtIsLeftToTheWorkbooksReport) {
+// A name that is missing, cannot be looked at or is no regular file is the workbook's to
+// report, in the window, where it is seen also when the program was started from the
+// desktop; the run goes on to the window.
+TEST_F(ArgumentsTest, AMissingOrUnusableNameIsLeftToTheWorkbooksReport) {
     fs::create_symlink("loop", dir_ / "loop");
     const std::string tooLong = at(std::string(300, 'n'));
-    for (const std::string& path : {at("loop"), tooLong}) {
+    for (const std::string& path :
+         {at("loop"), tooLong, at("Price"), at("no folder/Price.xlsx"), at("pipe")}) {
         const Arguments a = parseArguments({path});
         EXPECT_EQ(a.command, Command::Run) << a.error;
         EXPECT_EQ(a.workbookFile, fs::path(path));
@@ -117,9 +120,7 @@ TEST_F(ArgumentsTest, WrongCommandLinesFailWithAMessage) {
         {{at("shop"), "-platform"},
          64,
          "kliche: после параметра -platform нужно значение\nСправка: kliche --help\n"},
-        {{at("Price")}, 66, "kliche: нет такого файла или папки: " + at("Price") + "\n"},
-        {{""}, 66, "kliche: нет такого файла или папки: \n"},
-        {{at("pipe")}, 66, "kliche: " + at("pipe") + " — не файл и не папка\n"},
+        {{""}, 64, "kliche: пустое имя книги цен или папки\nСправка: kliche --help\n"},
     };
     for (const Case& c : cases) {
         const Arguments a = parseArguments(c.args);
@@ -129,6 +130,36 @@ TEST_F(ArgumentsTest, WrongCommandLinesFailWithAMessage) {
         EXPECT_FALSE(a.workbookFile);
         EXPECT_FALSE(a.workbookFolder);
     }
+}
+
+// The workbook of a run: where the command line points until the window's menu chooses
+// another file; the file a reading used, for the menu's dialog and "О программе"; and the
+// window's report when a reading fails.
+TEST_F(ArgumentsTest, ThePriceSourceFollowsTheCommandLineThenTheChosenFile) {
+    using kliche::app::PriceSource;
+    kliche::PriceList prices;
+    PriceSource source(parseArguments({at("shop")}));
+    EXPECT_EQ(source.current(), fs::path(kliche::workbookDisplayName(at("shop"))));
+    try {
+        source.load(prices, u',', {});
+        ADD_FAILURE() << "a folder without a workbook was read";
+    } catch (const kliche::PriceError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Книга цен " + at("shop/Price") + " не найдена", 0),
+                  0u)
+            << e.what();
+    }
+    EXPECT_EQ(source.current(), fs::path(at("shop/Price")));
+
+    source.choose(KLICHE_SAMPLE_PRICE);
+    EXPECT_EQ(source.current(), fs::path(kliche::workbookDisplayName(KLICHE_SAMPLE_PRICE)));
+    bool sizeTextsRead = false;
+    EXPECT_NO_THROW(source.load(prices, u',', [&] { sizeTextsRead = true; }));
+    EXPECT_TRUE(sizeTextsRead);
+    EXPECT_EQ(prices.SS, u"30");
+
+    source.choose(at("prices 2026.xlsx")); // one byte, no workbook
+    EXPECT_THROW(source.load(prices, u',', {}), kliche::PriceError);
+    EXPECT_EQ(source.current(), fs::path(at("prices 2026.xlsx")));
 }
 
 } // namespace

@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <stdlib.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -38,9 +41,23 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override { fs::create_directories(dir_ / "empty"); }
 
-    // Starts kliche in `cwd`; with `display` false there is no display of any kind, so
-    // the run must end before Qt starts.
+    // How a run is started besides its folder and arguments.
+    struct Start {
+        bool display = true;         // false: no display of any kind, so the run must end before Qt
+        bool terminal = false;       // standard input is a terminal, as in a shell
+        bool answerMessages = false; // the probe answers message boxes and goes on
+    };
+
+    // Starts kliche in `cwd`, its standard input and error not a terminal (as a file
+    // manager or a menu starts it); with `display` false there is no display of any kind,
+    // so the run must end before Qt starts.
     ProgramRun run(const fs::path& cwd, const Arguments& arguments, bool display = true) const {
+        Start start;
+        start.display = display;
+        return run(cwd, arguments, start);
+    }
+
+    ProgramRun run(const fs::path& cwd, const Arguments& arguments, const Start& start) const {
         std::string asan = std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "";
         // The probe comes before the sanitizer run-time in a sanitizer build.
         asan += ":verify_asan_link_order=0";
@@ -50,9 +67,25 @@ protected:
         spec.directory = cwd;
         spec.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
         spec.environment = {"LC_ALL=C.UTF-8", "ASAN_OPTIONS=" + asan};
-        if (display)
+        if (start.display)
             spec.environment.insert(spec.environment.end(), {"QT_QPA_PLATFORM=offscreen",
                                                              "LD_PRELOAD=" KLICHE_WINDOW_PROBE});
+        if (start.answerMessages) spec.environment.push_back("KLICHE_PROBE_ANSWER_MESSAGES=1");
+        int terminal = -1;
+        if (start.terminal) {
+            // The terminal's other end stays open while the program runs, so that the
+            // terminal is there for it to see.
+            const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+            EXPECT_GE(master, 0);
+            if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0)
+                terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+            EXPECT_GE(terminal, 0);
+            spec.inputFd = terminal;
+            ProgramRun r = kliche::testprocess::runChild(spec);
+            if (terminal >= 0) ::close(terminal);
+            if (master >= 0) ::close(master);
+            return r;
+        }
         return kliche::testprocess::runChild(spec);
     }
 
@@ -133,6 +166,9 @@ TEST_F(ProgramTest, APipeAsPriceIsReportedNotWaitedOn) {
     }
 }
 
+// A wrong command line ends the run with its status and a line on standard error; from a
+// terminal, or where no window can be shown, that is all, but started from the desktop
+// (nothing reads its error output) the line comes up in a message box first.
 TEST_F(ProgramTest, WrongCommandLinesEndBeforeAnyWindow) {
     copySample(dir_ / "orders" / "a.xlsx");
     copySample(dir_ / "orders" / "b.xlsx");
@@ -141,19 +177,65 @@ TEST_F(ProgramTest, WrongCommandLinesEndBeforeAnyWindow) {
         int status;
         std::string message;
     };
+    struct Way {
+        const char* name;
+        Start start;
+        bool messageBox;
+    };
     for (const Case& c : {
              Case{{"a.xlsx", "b.xlsx"},
                   64,
                   "kliche: укажите одну книгу цен или одну папку, а не две: a.xlsx и b.xlsx\n"},
              Case{{"--print", "a.xlsx"}, 64, "kliche: неизвестный параметр --print\n"},
-             Case{{"c.xlsx"}, 66, "kliche: нет такого файла или папки: c.xlsx\n"},
          }) {
-        for (const bool display : {true, false}) {
-            const ProgramRun r = run(dir_ / "orders", c.arguments, display);
-            EXPECT_EQ(r.status, c.status) << joined(c.arguments) << "\n" << r.err;
+        for (const Way& way : {
+                 Way{"from a terminal", Start{true, true, true}, false},
+                 Way{"without a display", Start{false, false, true}, false},
+                 Way{"from the desktop", Start{true, false, true}, true},
+             }) {
+            SCOPED_TRACE(joined(c.arguments) + ", " + way.name);
+            const ProgramRun r = run(dir_ / "orders", c.arguments, way.start);
+            EXPECT_EQ(r.status, c.status) << r.err;
             EXPECT_TRUE(r.err.starts_with(c.message)) << r.err;
-            EXPECT_EQ(r.out, "") << joined(c.arguments); // no window was shown
+            if (way.messageBox) {
+                std::string shown = c.message;
+                shown.pop_back(); // the box shows the lines without the last line break
+                EXPECT_TRUE(has(r.out, "icon 48 128 256\nmessage: " + shown +
+                                           "\nСправка: kliche "
+                                           "--help\n"))
+                    << r.out;
+                EXPECT_FALSE(has(r.out, "window Form1")) << r.out;
+            } else {
+                EXPECT_EQ(r.out, ""); // no window was shown
+            }
         }
+    }
+}
+
+// A workbook named on the command line that is not there, or is no file, is reported the
+// way a missing Price is, naming the path, and the window opens all the same: started
+// from the desktop, the shop sees why the prices are empty.
+TEST_F(ProgramTest, AMissingOrUnusableWorkbookFileIsReportedThenTheWindowOpens) {
+    fs::create_directories(dir_ / "orders");
+    ASSERT_EQ(::mkfifo((dir_ / "orders" / "pipe.xlsx").c_str(), 0600), 0);
+    for (const auto& [arguments, report] : {
+             std::pair{Arguments{"c.xlsx"},
+                       "Книга цен " + (dir_ / "orders" / "c.xlsx").string() + " не найдена."},
+             std::pair{Arguments{(dir_ / "gone" / "Price.ods").string()},
+                       "Книга цен " + (dir_ / "gone" / "Price.ods").string() + " не найдена."},
+             std::pair{Arguments{"pipe.xlsx"},
+                       "Книга цен " + (dir_ / "orders" / "pipe.xlsx").string() +
+                           " не является книгой: это не обычный файл, а канал, устройство или "
+                           "сокет."},
+         }) {
+        SCOPED_TRACE(joined(arguments));
+        Start start;
+        start.answerMessages = true;
+        const ProgramRun r = run(dir_ / "orders", arguments, start);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(has(r.out, "message: " + report + "\nwindow Form1 \"Расчет стоимости клише\""))
+            << r.out;
+        EXPECT_TRUE(has(r.out, "label Label5: \n")) << r.out; // nothing was read
     }
 }
 

@@ -9,13 +9,18 @@
 //   window <object name> "<title>" icon <available sizes of the window icon>
 //   label <name>: <text>            for each label of that window, or for a message box
 //   message: <text>                 after which the process ends at once with status 3.
+// With KLICHE_PROBE_ANSWER_MESSAGES=1 in the environment a message box is answered with
+// OK instead, and the probe reports the next window that comes up (if any), so a check
+// sees what comes after the message and how the process ends.
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QObject>
+#include <QSet>
 #include <QWidget>
 #include <QWindow>
 
@@ -41,7 +46,7 @@ protected:
         QWidget* window = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->windowHandle() == watched) window = w;
-        if (!window) return false;
+        if (!window || answered_.contains(window)) return false;
         fired_ = true;
 
         QString sizes;
@@ -52,7 +57,12 @@ protected:
         if (auto* box = qobject_cast<QMessageBox*>(window)) {
             print(QStringLiteral("message: ") + box->text());
             std::fflush(stdout);
-            std::_Exit(3);
+            if (!answerMessages_) std::_Exit(3);
+            fired_ = false; // the next window is reported too
+            answered_.insert(window);
+            QMetaObject::invokeMethod(
+                box, [box] { box->done(QMessageBox::Ok); }, Qt::QueuedConnection);
+            return false;
         }
         for (const QLabel* label : window->findChildren<QLabel*>())
             if (!label->objectName().isEmpty())
@@ -64,6 +74,8 @@ protected:
 
 private:
     bool fired_ = false;
+    QSet<QWidget*> answered_; // message boxes already reported and answered
+    const bool answerMessages_ = qEnvironmentVariableIntValue("KLICHE_PROBE_ANSWER_MESSAGES") == 1;
 };
 
 } // namespace

@@ -293,7 +293,8 @@ void readUnicodeString(ContinuedRecord& in, std::u16string* out) {
 
 struct SheetEntry {
     std::uint32_t offset;
-    std::uint8_t kind; // 0 worksheet, 1 macro sheet, 2 chart, 6 module
+    std::uint8_t kind;              // 0 worksheet, 1 macro sheet, 2 chart, 6 module
+    std::vector<std::uint8_t> name; // the record's bytes from the name's length on
 };
 
 struct Globals {
@@ -349,7 +350,8 @@ Globals readGlobals(Records& records, const std::string& file) {
         case kBoundSheet:
             if (length < 6) damaged(file, "неверная запись листа");
             if (g.sheets.size() >= kMaxSheets) damaged(file, "слишком много листов");
-            g.sheets.push_back({u32(r.data.data()), r.data[5]});
+            g.sheets.push_back({u32(r.data.data()), r.data[5],
+                                std::vector<std::uint8_t>(r.data.begin() + 6, r.data.end())});
             break;
         case kWindow1:
             if (!g.sawWindow && length >= 12) {
@@ -638,6 +640,27 @@ private:
     std::map<std::uint32_t, std::vector<int>> sharedNeeded_;
 };
 
+// The sheet's name as its BOUNDSHEET record gives it: a length byte, then in BIFF8 a flags
+// byte and one or two bytes a character, in BIFF5 bytes in the workbook's code page. The
+// name only labels reports, so one that cannot be read is left empty rather than refused.
+std::u16string sheetName(const SheetEntry& sheet, const Globals& globals) {
+    const std::vector<std::uint8_t>& d = sheet.name;
+    if (d.empty()) return {};
+    const std::size_t count = d[0];
+    if (!globals.biff8) {
+        if (d.size() - 1 < count) return {};
+        return decodeBytes(d.data() + 1, count, globals.codePage).value_or(u"");
+    }
+    if (d.size() < 2) return {};
+    const bool twoBytes = (d[1] & 0x01) != 0;
+    if ((d.size() - 2) / (twoBytes ? 2 : 1) < count) return {};
+    std::u16string name;
+    for (std::size_t i = 0; i < count; ++i)
+        name.push_back(twoBytes ? static_cast<char16_t>(u16(&d[2 + 2 * i]))
+                                : static_cast<char16_t>(d[2 + i]));
+    return name;
+}
+
 } // namespace
 
 bool MemoryStreamBytes::read(std::uint64_t offset, std::size_t n, std::uint8_t* out) {
@@ -647,7 +670,7 @@ bool MemoryStreamBytes::read(std::uint64_t offset, std::size_t n, std::uint8_t* 
 }
 
 void readBiffWorkbook(StreamBytes& stream, const std::string& file, const CellMap& map,
-                      PriceCellValues& cells) {
+                      PriceCellValues& cells, std::u16string* activeSheetName) {
     Records records(stream, file);
     const Globals globals = readGlobals(records, file);
     if (globals.sheets.empty()) workbook::failNoSheet(file);
@@ -655,6 +678,7 @@ void readBiffWorkbook(StreamBytes& stream, const std::string& file, const CellMa
         workbook::failMissingActiveSheet(file, globals.activeSheet + 1u);
     const SheetEntry& sheet = globals.sheets[globals.activeSheet];
     if (sheet.kind != 0) workbook::failNotACellSheet(file);
+    if (activeSheetName) *activeSheetName = sheetName(sheet, globals);
     SheetReader reader(records, globals, file, map, cells);
     reader.read(sheet);
     reader.readSharedStrings();

@@ -47,9 +47,10 @@ inline constexpr std::uint64_t kMaxGlobalRecords = 1u << 21;
 inline constexpr std::size_t kMaxSheets = 65536;
 
 // Reads the values of the cells of `map` from the active sheet of the workbook stream into
-// `cells`, indexed like `map`. Throws PriceError naming `file` when the workbook cannot be
-// used: damaged, password-protected, too old, or its active sheet holds no cells.
+// `cells`, indexed like `map`, and the active sheet's name into `activeSheetName` when
+// given. Throws PriceError naming `file` when the workbook cannot be used: damaged,
+// password-protected, too old, or its active sheet holds no cells.
 void readBiffWorkbook(StreamBytes& stream, const std::string& file, const CellMap& map,
-                      PriceCellValues& cells);
+                      PriceCellValues& cells, std::u16string* activeSheetName = nullptr);
 
 } // namespace kliche::xls

@@ -79,7 +79,7 @@ GsfInput* openStream(GsfInfile* ole, int index) {
 } // namespace
 
 void readXlsWorkbook(const char* path, std::string_view bytes, const std::string& file,
-                     const CellMap& map, PriceCellValues& cells) {
+                     const CellMap& map, PriceCellValues& cells, std::u16string* activeSheetName) {
     initialise();
     Ref<GsfInput> input;
     GError* error = nullptr;
@@ -124,7 +124,7 @@ void readXlsWorkbook(const char* path, std::string_view bytes, const std::string
         fail(file, "слишком велика: поток книги больше " +
                        std::to_string(kMaxWorkbookStream >> 20) + " МБ.");
     GsfStreamBytes streamBytes(stream.get());
-    readBiffWorkbook(streamBytes, file, map, cells);
+    readBiffWorkbook(streamBytes, file, map, cells, activeSheetName);
 }
 
 } // namespace kliche::xls

@@ -15,8 +15,10 @@ inline constexpr std::uint64_t kMaxWorkbookStream = 256ull << 20;
 inline constexpr int kMaxStreams = 4096;
 
 // Reads the cells of `map` from the workbook in file `path`, or in `bytes` when `path`
-// is null. `file` names the workbook in messages. Throws PriceError.
+// is null, and the active sheet's name into `activeSheetName` when given. `file` names the
+// workbook in messages. Throws PriceError.
 void readXlsWorkbook(const char* path, std::string_view bytes, const std::string& file,
-                     const CellMap& map, PriceCellValues& cells);
+                     const CellMap& map, PriceCellValues& cells,
+                     std::u16string* activeSheetName = nullptr);
 
 } // namespace kliche::xls

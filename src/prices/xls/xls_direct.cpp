@@ -7,10 +7,11 @@
 namespace kliche::xls {
 
 PriceCellValues readXls(const std::filesystem::path& file, std::string_view bytes,
-                        const std::string& displayName) {
+                        const std::string& displayName, std::u16string* activeSheetName) {
     CellMap map = priceCells();
     PriceCellValues cells;
-    readXlsWorkbook(file.empty() ? nullptr : file.c_str(), bytes, displayName, map, cells);
+    readXlsWorkbook(file.empty() ? nullptr : file.c_str(), bytes, displayName, map, cells,
+                    activeSheetName);
     return cells;
 }
 

@@ -69,6 +69,7 @@ const Module& module() {
 
 struct Results {
     PriceCellValues cells;
+    std::u16string sheetName;
     std::string failure;
     bool failed = false;
     bool outOfMemory = false; // a value or the message could not be kept
@@ -84,6 +85,15 @@ void takeCell(void* context, std::size_t index, int kind, double number, const c
     try {
         r.cells[index] =
             CellValue{static_cast<CellValue::Kind>(kind), number, std::u16string(text, textLength)};
+    } catch (...) {
+        r.outOfMemory = true;
+    }
+}
+
+void takeSheet(void* context, const char16_t* name, std::size_t nameLength) noexcept {
+    auto& r = *static_cast<Results*>(context);
+    try {
+        r.sheetName.assign(name, nameLength);
     } catch (...) {
         r.outOfMemory = true;
     }
@@ -105,7 +115,7 @@ void takeFailure(void* context, const char* message) noexcept {
 } // namespace
 
 PriceCellValues readXls(const std::filesystem::path& file, std::string_view bytes,
-                        const std::string& displayName) {
+                        const std::string& displayName, std::u16string* activeSheetName) {
     const Module& m = module();
     if (!m.read)
         workbook::fail(displayName, "сохранена в формате Excel 97–2003 (.xls), но " + m.problem +
@@ -119,11 +129,12 @@ PriceCellValues readXls(const std::filesystem::path& file, std::string_view byte
         places[i] = {c.row, c.column, addresses[i].c_str()};
     }
     Results results;
-    const KlicheXlsSink sink{&results, takeCell, takeFailure};
+    const KlicheXlsSink sink{&results, takeCell, takeFailure, takeSheet};
     m.read(file.empty() ? nullptr : file.c_str(), bytes.data(), bytes.size(), displayName.c_str(),
            places.data(), places.size(), &sink);
     if (results.outOfMemory) workbook::fail(displayName, workbook::kOutOfMemory);
     if (results.failed) throw PriceError(results.failure);
+    if (activeSheetName) *activeSheetName = std::move(results.sheetName);
     return results.cells;
 }
 

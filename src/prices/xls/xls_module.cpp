@@ -63,8 +63,10 @@ __attribute__((visibility("default"))) void kliche_xls_read(const char* path, co
             map[i] = PriceCell{places[i].address, "", PriceCellKind::Number, places[i].row,
                                places[i].column};
         PriceCellValues cells;
+        std::u16string sheetName;
         xls::readXlsWorkbook(path, std::string_view(bytes ? bytes : "", bytes ? size : 0), file,
-                             map, cells);
+                             map, cells, &sheetName);
+        sink->sheet(sink->context, sheetName.data(), sheetName.size());
         for (std::size_t i = 0; i < count; ++i)
             if (cells[i].kind != CellValue::Kind::Empty)
                 sink->cell(sink->context, i, abiKind(cells[i].kind), cells[i].number,

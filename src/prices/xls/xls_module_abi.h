@@ -11,7 +11,7 @@
 extern "C" {
 
 // Raised whenever anything below changes meaning; a module of another version is not used.
-#define KLICHE_XLS_ABI_VERSION 2
+#define KLICHE_XLS_ABI_VERSION 3
 
 // One cell to read: its row and column from 1, and its A1 address for messages.
 struct KlicheXlsCellPlace {
@@ -30,15 +30,17 @@ enum KlicheXlsCellKind {
     KLICHE_XLS_FORMULA_WITHOUT_RESULT = 5,
 };
 
-// Where the module delivers its results. `cell` runs once for every cell that holds a
-// value (kind a KlicheXlsCellKind, text in UTF-16); `failure` runs instead, once, with
-// the full message in UTF-8 when the workbook cannot be used, or with null when memory
-// ran out before the message could be composed.
+// Where the module delivers its results. `sheet` runs once with the active sheet's name
+// in UTF-16 (empty when the workbook does not say), then `cell` once for every cell that
+// holds a value (kind a KlicheXlsCellKind, text in UTF-16); `failure` runs instead, once,
+// with the full message in UTF-8 when the workbook cannot be used, or with null when
+// memory ran out before the message could be composed.
 struct KlicheXlsSink {
     void* context;
     void (*cell)(void* context, std::size_t index, int kind, double number, const char16_t* text,
                  std::size_t textLength) noexcept;
     void (*failure)(void* context, const char* message) noexcept;
+    void (*sheet)(void* context, const char16_t* name, std::size_t nameLength) noexcept;
 };
 
 typedef int (*KlicheXlsAbiVersion)(void) noexcept;

@@ -15,8 +15,9 @@ namespace kliche::xls {
 inline constexpr const char* kModuleName = "kliche-xls.so";
 
 // Reads the price cells of an OLE2 workbook from `file`, or from `bytes` when `file` is
-// empty. `displayName` names it in messages. Throws PriceError.
+// empty, and the active sheet's name into `activeSheetName` when given. `displayName` names
+// it in messages. Throws PriceError.
 PriceCellValues readXls(const std::filesystem::path& file, std::string_view bytes,
-                        const std::string& displayName);
+                        const std::string& displayName, std::u16string* activeSheetName = nullptr);
 
 } // namespace kliche::xls

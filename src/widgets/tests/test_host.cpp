@@ -32,4 +32,15 @@ void TestHost::messageBox(const std::u16string& text, const std::u16string& capt
     messages.push_back({text, caption, icon});
 }
 
+std::optional<std::u16string> TestHost::chooseFileToOpen(const FileChoice& choice) {
+    fileDialogs.push_back(choice);
+    if (fileAnswers.empty()) {
+        ADD_FAILURE() << "unexpected file dialog " << toUtf8(choice.caption);
+        return std::nullopt;
+    }
+    auto answer = std::move(fileAnswers.front());
+    fileAnswers.pop_front();
+    return answer;
+}
+
 } // namespace kliche::ui

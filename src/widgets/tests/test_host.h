@@ -26,6 +26,9 @@ public:
                     MessageIcon icon) override;
     std::u16string clipboardText() override { return clipboard; }
     void setClipboardText(const std::u16string& text) override { clipboard = text; }
+    // Records the dialog and gives the next queued answer; a dialog with no answer
+    // queued fails the test.
+    std::optional<std::u16string> chooseFileToOpen(const FileChoice& choice) override;
 
     // Queues what the user does in the next modal window.
     void expectModal(std::function<void(Form&)> script) { scripts.push_back(std::move(script)); }
@@ -36,6 +39,9 @@ public:
     // Used when no script is queued; empty means an unexpected modal fails the test.
     std::function<void(Form&)> defaultModal;
     std::u16string clipboard;
+    // The file dialogs opened, and what the user picks in the next ones (nothing: cancel).
+    std::vector<FileChoice> fileDialogs;
+    std::deque<std::optional<std::u16string>> fileAnswers;
 };
 
 } // namespace kliche::ui

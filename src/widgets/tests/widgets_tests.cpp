@@ -503,4 +503,64 @@ TEST_F(Fixture, component_index_is_the_position_in_creation_order) {
     EXPECT_EQ(form.componentIndex(stranger), -1);
 }
 
+using DesignRules = Fixture;
+
+// Putting a window back to its design is no user input and no code change: no click or
+// exit handler runs, whatever the controls went through, and the focus lands where a
+// window that has just opened puts it.
+TEST_F(DesignRules, restoring_the_design_runs_no_handler_and_focuses_the_first_tab_stop) {
+    auto& label = form.add<Label>(nullptr, "Label1");
+    label.setCaption(u"design");
+    auto& a = box("CheckBox1", CheckState::Grayed);
+    a.setTabStop(true, 0);
+    a.setEnabled(false);
+    auto& e = edit("Edit1", u"00,0");
+    e.setTabStop(true, 1);
+    e.onExit = [this] { log.push_back("Edit1Exit"); };
+    form.keepDesign();
+    form.show();
+    ASSERT_EQ(form.focused(), &e);
+
+    // What an order does to them.
+    a.setEnabled(true);
+    a.setState(CheckState::Checked);
+    label.setCaption(u"changed");
+    label.setVisible(false);
+    label.popupMenu = {{u"item", [] {}}};
+    form.userChar(u'7');
+    form.setColor(255);
+    log.clear();
+
+    form.restoreDesign();
+    EXPECT_TRUE(log.empty()) << log.front();
+    EXPECT_EQ(a.state(), CheckState::Grayed);
+    EXPECT_FALSE(a.enabled());
+    EXPECT_EQ(label.caption(), u"design");
+    EXPECT_TRUE(label.visible());
+    EXPECT_TRUE(label.popupMenu.empty());
+    EXPECT_EQ(e.text(), u"00,0");
+    EXPECT_EQ(form.color(), colors::clBtnFace);
+    // The first enabled tab stop, entered by the keyboard: its whole text selected.
+    EXPECT_EQ(form.focused(), &e);
+    EXPECT_EQ(e.selLength(), 4);
+    // Leaving it later runs its exit handler once, as for any entered control.
+    form.moveFocus(nullptr, FocusCause::Code);
+    EXPECT_EQ(log, std::vector<std::string>{"Edit1Exit"});
+}
+
+TEST_F(DesignRules, a_right_click_brings_up_the_controls_own_menu_or_else_the_windows) {
+    auto& label = form.add<Label>(nullptr, "Label8");
+    auto& other = form.add<Label>(nullptr, "Label7");
+    label.popupMenu = {{u"own", [this] { log.push_back("own"); }}};
+    form.popupMenu = {{u"first", [this] { log.push_back("first"); }},
+                      {u"second", [this] { log.push_back("second"); }}};
+    form.userContextMenu(&label, 0);
+    form.userContextMenu(&other, 1);
+    form.userContextMenu(nullptr, 0);
+    form.userContextMenu(nullptr, 2); // no such item
+    label.setVisible(false);          // a hidden control's menu is not reached
+    form.userContextMenu(&label, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"own", "second", "first", "first"}));
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "windows/tests/gui/window_gui_fixture.h"
 
+#include "qtview/accessibility.h"
 #include "qtview/classic_style.h"
 #include "qtview/qt_convert.h"
 #include "windows/counter_matrix_dialog.h"
@@ -237,6 +238,46 @@ TEST_F(WindowLook, a_screen_reader_hears_fields_by_their_labels_and_dialogs_as_m
     ASSERT_TRUE(f->Label8->visible());
     EXPECT_EQ(name(widget("Label8")), static_cast<QLabel*>(widget("Label8"))->text());
     EXPECT_FALSE(name(widget("Label8")).isEmpty());
+}
+
+// The accessible object of `object` as the window's tree reaches it, from the window down.
+const QAccessibleInterface* inTree(QAccessibleInterface* from, const QObject* object) {
+    if (!from) return nullptr;
+    if (from->object() == object) return from;
+    for (int i = 0; i < from->childCount(); ++i)
+        if (const QAccessibleInterface* found = inTree(from->child(i), object)) return found;
+    return nullptr;
+}
+
+// After "Рассчитать" the focus rests on the window, so the price must reach a screen
+// reader by itself: the label is a status bar in the window's tree, named by the price,
+// and each price, the same one again after "Сброс" too, is announced as its name changing.
+TEST_F(WindowLook, the_price_is_a_status_text_announced_whenever_a_price_appears) {
+    auto* price = dynamic_cast<qtview::StatusLabel*>(widget("Label8"));
+    ASSERT_NE(price, nullptr);
+    const auto priceOrder = [&] {
+        click("CheckBox1"); // "Латунь"
+        click("CheckBox6"); // "Тиснение"
+        typeText(QStringLiteral("12,5"));
+        typeText(QStringLiteral("8,0"));
+        click("Button1");
+    };
+    EXPECT_EQ(price->announcements(), 0); // nothing to say before a price
+    priceOrder();
+    ASSERT_TRUE(f->Label8->visible());
+    const int first = price->announcements();
+    EXPECT_GE(first, 1);
+    EXPECT_EQ(price->lastAnnounced(), price->text());
+    EXPECT_FALSE(price->text().isEmpty());
+    click("Button2"); // "Сброс"
+    priceOrder();
+    EXPECT_GT(price->announcements(), first); // the same price after "Сброс" is heard again
+
+    const QAccessibleInterface* status = inTree(QAccessible::queryAccessibleInterface(view), price);
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->role(), QAccessible::StatusBar);
+    EXPECT_EQ(status->text(QAccessible::Name), price->text());
+    EXPECT_TRUE(status->state().readOnly);
 }
 
 // The four views a user meets, drawn at the run's scale factor into the build

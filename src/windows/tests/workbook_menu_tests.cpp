@@ -1,0 +1,309 @@
+// The window's own menu through a working day: another workbook opened, the same one
+// read again after the shop edited it, and "О программе". After either reading the
+// window must stand exactly as a window just started on that workbook stands, so every
+// check compares it with such a window, started beside it in a session of its own.
+
+#include "windows/tests/window_fixture.h"
+
+#include "windows/tests/price_cells_writer.h"
+
+#include "convert/convert.h"
+#include "prices/price_loader.h"
+#include "testing/test_files.h"
+
+#include <xlsxwriter.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+
+namespace kliche {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes `p` as the shop keeps it, on a sheet "Цены"; `j5Text`, when given, stands in
+// J5 instead of the price of a hole.
+void writeWorkbook(const fs::path& file, const PriceList& p, const char* j5Text = nullptr) {
+    lxw_workbook* book = workbook_new(file.c_str());
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Цены");
+    writePriceCells(sheet, p);
+    worksheet_write_number(sheet, 1, 12, std::stod(toUtf8(p.SS)), nullptr);
+    worksheet_write_number(sheet, 2, 12, std::stod(toUtf8(p.SSS)), nullptr);
+    worksheet_write_number(sheet, 1, 13, std::stod(toUtf8(p.zz)), nullptr);
+    worksheet_write_number(sheet, 2, 13, std::stod(toUtf8(p.zzz)), nullptr);
+    if (j5Text) worksheet_write_string(sheet, 4, 9, j5Text, nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+}
+
+// The test prices with every amount doubled and other largest sizes: what the shop's
+// edit of its workbook might give.
+PriceList editedPrices() {
+    PriceList p = testPrices();
+    for (const CellOf& cell : kPriceCells)
+        p.*cell.field *= 2;
+    p.SS = u"35";
+    p.zzz = u"65";
+    return p;
+}
+
+// The program's way of reading a workbook, as the window's menu reaches it: a source
+// that the file dialog's choice replaces, the file last read, the located report.
+struct TestSource {
+    fs::path source;
+    fs::path read;
+
+    PriceLoader loader(const Session& session) {
+        return [this, &session](PriceList& out, const std::function<void()>& sizeTextsRead) {
+            const PriceLoad load =
+                loadPriceWorkbook(source, out, session.decimalSeparator, sizeTextsRead);
+            read = load.file;
+            if (!load.error.empty()) throw PriceError(priceLoadReport(load));
+        };
+    }
+    WorkbookAccess access() {
+        WorkbookAccess a;
+        a.current = [this] { return read.empty() ? source : read; };
+        a.choose = [this](const fs::path& file) {
+            source = file;
+            read.clear();
+        };
+        a.patterns = {u"*.xlsx", u"*.ods"};
+        return a;
+    }
+};
+
+// Everything a user could see or a later calculation could use, one line a control.
+std::string windowState(const TForm1& f, const Session& s) {
+    std::ostringstream out;
+    out << "form caption=" << toUtf8(f.caption()) << " color=" << f.color()
+        << " focus=" << (f.focused() ? f.focused()->name() : "-") << " menu=";
+    for (const auto& item : f.popupMenu)
+        out << toUtf8(item.caption) << ";";
+    out << "\n";
+    for (int i = 0; i < f.componentCount(); ++i) {
+        const ui::Control& c = f.component(i);
+        out << c.name() << " caption=" << toUtf8(c.caption()) << " enabled=" << c.enabled()
+            << " visible=" << c.visible() << " color=" << c.color() << " hint=" << toUtf8(c.hint())
+            << " menu=" << c.popupMenu.size();
+        if (c.kind() == ui::Control::Kind::CheckBox)
+            out << " state=" << static_cast<int>(static_cast<const ui::CheckBox&>(c).state());
+        if (c.kind() == ui::Control::Kind::Edit) {
+            const auto& e = static_cast<const ui::Edit&>(c);
+            out << " text=" << toUtf8(e.text()) << " sel=" << e.selStart() << "+" << e.selLength();
+        }
+        out << "\n";
+    }
+    for (std::size_t i = 0; i < priceCellCount; ++i) {
+        const auto field = priceField(f.prices, i);
+        out << priceCells()[i].field << "=";
+        if (std::holds_alternative<long double>(field))
+            out << static_cast<double>(std::get<long double>(field));
+        else
+            out << toUtf8(std::get<std::u16string>(field));
+        out << "\n";
+    }
+    out << "Draging=" << f.Draging << " Vis=" << static_cast<double>(f.Vis)
+        << " Shir=" << static_cast<double>(f.Shir) << " Zena_pl=" << static_cast<double>(f.Zena_pl)
+        << " Zena_min=" << static_cast<double>(f.Zena_min)
+        << " Zena=" << static_cast<double>(f.Zena) << " FVivod=" << static_cast<double>(f.FVivod)
+        << " II=" << int{f.II} << " quote=" << f.quote.has_value() << " Kol_KM=" << s.Kol_KM
+        << " Kol_Otv=" << int{s.Kol_Otv} << "\n";
+    return out.str();
+}
+
+// A whole order with a price, a counter-matrix count and a hole count, so that every
+// part of the order state holds something a reading must clear.
+void priceOrder(TForm1& f, ui::TestHost& host) {
+    const auto box = [&f](int n) -> ui::CheckBox& {
+        return static_cast<ui::CheckBox&>(*f.findComponent("CheckBox" + std::to_string(n)));
+    };
+    const auto answerCount = [&host](std::u16string keys) {
+        host.expectModal([keys](ui::Form& form) {
+            auto& dialog = static_cast<CountDialog&>(form);
+            for (char16_t ch : keys)
+                dialog.userChar(ch);
+            dialog.userClick(*dialog.Button1);
+        });
+    };
+    const auto type = [&f](std::u16string_view keys) {
+        for (char16_t ch : keys)
+            f.userChar(ch);
+    };
+    f.userClick(box(kMagnesium));
+    f.userClick(box(kEtching));
+    answerCount(u"2");
+    f.userClick(box(kCongreve));
+    f.userClick(box(k4mm));
+    f.userClick(box(kFile));
+    type(u"12,0");
+    f.userClick(*f.Edit2);
+    type(u"8,0");
+    answerCount(u"3");
+    f.userClick(box(kHoles));
+    f.userClick(*f.Button1);
+    ASSERT_TRUE(f.Label8->visible());
+    ASSERT_NE(f.session.Kol_KM, 0);
+    ASSERT_NE(f.Zena, 0);
+}
+
+// A calculator just started on `workbook`, in a session of its own.
+struct FreshWindow {
+    explicit FreshWindow(const fs::path& workbook) {
+        source.source = workbook;
+        session.workbook = source.access();
+        session.priceLoader = source.loader(session);
+        f = &startUp(session);
+    }
+    ui::TestHost host;
+    ui::Application app{u"Kliche", host};
+    Session session{app};
+    TestSource source;
+    TForm1* f = nullptr;
+};
+
+class WorkbookMenuTest : public WindowTest {
+protected:
+    testfiles::TempDir tempDir{"kliche-workbook-menu"};
+    const fs::path& dir = tempDir.path();
+    TestSource source;
+
+    void SetUp() override {
+        writeWorkbook(dir / "Price.xlsx", testPrices());
+        source.source = dir;
+        session.workbook = source.access();
+        session.programVersion = u"9.8.7";
+        session.licence = u"Все права защищены.";
+        start(source.loader(session));
+        ASSERT_TRUE(host.messages.empty());
+    }
+
+    // Chooses the item of the window's own menu by its caption, as a right click on
+    // `where` (nullptr: the window's background) and a click on the item would.
+    void chooseFromMenu(const std::u16string& caption, ui::Control* where = nullptr) {
+        const auto& menu = f->contextMenuAt(where);
+        for (std::size_t i = 0; i < menu.size(); ++i)
+            if (menu[i].caption == caption) return f->userContextMenu(where, i);
+        ADD_FAILURE() << "no menu item " << toUtf8(caption);
+    }
+
+    void priceAnOrder() { priceOrder(*f, host); }
+};
+
+TEST_F(WorkbookMenuTest, the_window_offers_its_menu_outside_the_price_and_the_price_keeps_its_own) {
+    const auto captions = [](const std::vector<ui::Control::MenuItem>& menu) {
+        std::string out;
+        for (const auto& item : menu)
+            out += toUtf8(item.caption) + ";";
+        return out;
+    };
+    const std::string windowMenu = "Открыть книгу цен…;Перечитать книгу цен;О программе;";
+    EXPECT_EQ(captions(f->contextMenuAt(nullptr)), windowMenu);
+    EXPECT_EQ(captions(f->contextMenuAt(f->GroupBox2)), windowMenu);
+    EXPECT_EQ(captions(f->contextMenuAt(&box(kBrass))), windowMenu);
+    priceAnOrder();
+    EXPECT_EQ(captions(f->contextMenuAt(f->Label8)), "Копировать расчет;");
+    EXPECT_EQ(captions(f->contextMenuAt(f->Label7)), windowMenu);
+}
+
+TEST_F(WorkbookMenuTest, rereading_after_the_shop_edited_the_file_starts_the_window_on_it_again) {
+    priceAnOrder();
+    const std::u16string oldPrice = f->Label8->caption();
+    writeWorkbook(dir / "Price.xlsx", editedPrices());
+
+    chooseFromMenu(u"Перечитать книгу цен");
+
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(f->Label5->caption(), u"Максимальный размер для гравировки - 35x40 см");
+    EXPECT_EQ(f->Label6->caption(), u"Максимальный размер для травления - 40x65 см");
+    FreshWindow fresh(dir);
+    EXPECT_EQ(windowState(*f, session), windowState(*fresh.f, fresh.session));
+
+    // The same order now costs what a window just started on the edited workbook asks.
+    priceAnOrder();
+    priceOrder(*fresh.f, fresh.host);
+    EXPECT_NE(f->Label8->caption(), oldPrice);
+    EXPECT_EQ(windowState(*f, session), windowState(*fresh.f, fresh.session));
+}
+
+TEST_F(WorkbookMenuTest,
+       opening_a_bad_workbook_reports_it_and_the_window_goes_on_with_what_was_read) {
+    priceAnOrder();
+    const fs::path bad = dir / "другая папка" / "Прайс 2027.xlsx";
+    fs::create_directories(bad.parent_path());
+    writeWorkbook(bad, editedPrices(), "договорная");
+    host.fileAnswers.push_back(bad.u16string());
+
+    chooseFromMenu(u"Открыть книгу цен…");
+
+    // The dialog offered the workbooks and opened where the workbook in use lies.
+    ASSERT_EQ(host.fileDialogs.size(), 1u);
+    EXPECT_EQ(host.fileDialogs[0].patterns, (std::vector<std::u16string>{u"*.xlsx", u"*.ods"}));
+    EXPECT_EQ(fs::path(host.fileDialogs[0].folder), dir);
+    // Reported as start-up reports it, and the window stands as one started on that file.
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(toUtf8(host.messages[0].text),
+              "Книга цен " + workbookDisplayName(bad) +
+                  ", лист «Цены», ячейка J5: текст «договорная» вместо числа. Could not convert "
+                  "variant of type (OleStr) into type (Double)");
+    EXPECT_EQ(host.messages[0].icon, ui::MessageIcon::Error);
+    FreshWindow fresh(bad);
+    ASSERT_EQ(fresh.host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, fresh.host.messages[0].text);
+    EXPECT_EQ(windowState(*f, session), windowState(*fresh.f, fresh.session));
+    EXPECT_EQ(f->prices.Zena_Frezer, editedPrices().Zena_Frezer); // read before J5
+    EXPECT_EQ(f->prices.Zena_Otv, 0);                             // not read
+
+    // Usable: an order is priced as in that window, and reading it again reads that file.
+    priceAnOrder();
+    priceOrder(*fresh.f, fresh.host);
+    EXPECT_EQ(windowState(*f, session), windowState(*fresh.f, fresh.session));
+    writeWorkbook(bad, editedPrices());
+    chooseFromMenu(u"Перечитать книгу цен");
+    EXPECT_EQ(host.messages.size(), 1u); // nothing more to report
+    EXPECT_EQ(f->prices.Zena_Otv, editedPrices().Zena_Otv);
+}
+
+TEST_F(WorkbookMenuTest, a_cancelled_file_dialog_leaves_the_order_as_it_was) {
+    priceAnOrder();
+    const std::string before = windowState(*f, session);
+    host.fileAnswers.push_back(std::nullopt);
+    chooseFromMenu(u"Открыть книгу цен…", f->GroupBox3);
+    EXPECT_EQ(host.fileDialogs.size(), 1u);
+    EXPECT_EQ(windowState(*f, session), before);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+// The local time `text` ("05.03.2026 14:07") stands for, as a file's modification time.
+fs::file_time_type localTime(int day, int month, int year, int hour, int minute) {
+    std::tm t{};
+    t.tm_mday = day, t.tm_mon = month - 1, t.tm_year = year - 1900;
+    t.tm_hour = hour, t.tm_min = minute, t.tm_isdst = -1;
+    const auto since = std::chrono::system_clock::from_time_t(std::mktime(&t));
+    return std::chrono::file_clock::from_sys(since);
+}
+
+TEST_F(WorkbookMenuTest, about_names_the_version_the_workbook_with_its_time_and_the_licence) {
+    fs::last_write_time(dir / "Price.xlsx", localTime(5, 3, 2026, 14, 7));
+    chooseFromMenu(u"О программе");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].caption, u"О программе");
+    EXPECT_EQ(host.messages[0].icon, ui::MessageIcon::Information);
+    EXPECT_EQ(toUtf8(host.messages[0].text),
+              "Kliche 9.8.7\nРасчет стоимости клише по книге цен.\n\n"
+              "Книга цен: " +
+                  workbookDisplayName(dir / "Price.xlsx") +
+                  "\nИзменена: 05.03.2026 14:07\n\n"
+                  "Все права защищены.");
+    // The order is not touched by it, and a workbook gone since says so.
+    fs::remove(dir / "Price.xlsx");
+    chooseFromMenu(u"О программе");
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_NE(toUtf8(host.messages[1].text).find("\nФайла книги сейчас нет.\n"), std::string::npos)
+        << toUtf8(host.messages[1].text);
+}
+
+} // namespace
+} // namespace kliche
