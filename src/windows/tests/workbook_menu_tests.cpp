@@ -204,7 +204,8 @@ TEST_F(WorkbookMenuTest, the_window_offers_its_menu_outside_the_price_and_the_pr
     EXPECT_EQ(captions(f->contextMenuAt(f->GroupBox2)), windowMenu);
     EXPECT_EQ(captions(f->contextMenuAt(&box(kBrass))), windowMenu);
     priceAnOrder();
-    EXPECT_EQ(captions(f->contextMenuAt(f->Label8)), "Копировать расчет;");
+    EXPECT_EQ(captions(f->contextMenuAt(f->Label8)),
+              "Копировать расчет;Копировать расчет с выкладками;");
     EXPECT_EQ(captions(f->contextMenuAt(f->Label7)), windowMenu);
 }
 
