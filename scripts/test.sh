@@ -3,7 +3,8 @@
 # every test twice: in the optimised build and in the address/undefined-behaviour
 # sanitizer build; then checks start-up and shutdown under valgrind, makes the Debian
 # package from the optimised build the tests ran on and checks it (scripts/package.sh,
-# scripts/check-package.sh), and fuzzes the price workbook reader for a bounded time.
+# scripts/check-package.sh), and fuzzes the price workbook reader for a bounded time,
+# beside those last steps.
 #   scripts/test.sh --quick        the quick local round: the optimised build and its
 #                                  tests only (no sanitizer build, valgrind, package or fuzzing)
 #   KLICHE_TEST_PRESETS="release"  run only some of the builds (default: release asan)
@@ -28,6 +29,19 @@ for preset in ${KLICHE_TEST_PRESETS:-release asan}; do
   # The random-user test runs on its own below, so that its figures (and, on a
   # failure, its seed and shrunk action list) show in full.
   ctest --preset "$preset" -E "$random_test"
+done
+# The steps from here on keep one core busy at most, so the fuzzing runs beside them, on
+# the other core, and reports when they are done.
+fuzz_seconds="${KLICHE_FUZZ_SECONDS:-60}"
+fuzz_pid=""
+if ! $quick && [ "$fuzz_seconds" -gt 0 ]; then
+  mkdir -p build
+  scripts/fuzz.sh "$fuzz_seconds" >build/fuzz-run.log 2>&1 &
+  fuzz_pid=$!
+  # A step that fails ends the script: the fuzzing goes with it.
+  trap 'pkill -TERM -P "$fuzz_pid" 2>/dev/null; kill "$fuzz_pid" 2>/dev/null; true' EXIT
+fi
+for preset in ${KLICHE_TEST_PRESETS:-release asan}; do
   echo "=== random user, $preset build ==="
   (cd "build/$preset" &&
    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../../scripts/lsan.supp:print_suppressions=0" \
@@ -45,8 +59,11 @@ fi
 echo "=== the Debian package ==="
 scripts/package.sh
 KLICHE_BUILD_DIR="$PWD/build/release" scripts/check-package.sh
-fuzz_seconds="${KLICHE_FUZZ_SECONDS:-60}"
-if [ "$fuzz_seconds" -gt 0 ]; then
-  echo "=== fuzzing the price reader for $fuzz_seconds s ==="
-  scripts/fuzz.sh "$fuzz_seconds"
+if [ -n "$fuzz_pid" ]; then
+  echo "=== fuzzing the price reader for $fuzz_seconds s (run beside the steps above) ==="
+  fuzz_status=0
+  wait "$fuzz_pid" || fuzz_status=$?
+  trap - EXIT
+  cat build/fuzz-run.log
+  exit "$fuzz_status"
 fi

@@ -380,9 +380,18 @@ std::string randomText(std::mt19937_64& random) {
     return text;
 }
 
+// The sweep is there for the rounding. Under the sanitizers, whose checks slow the
+// big-number arithmetic some fiftyfold, a tenth of it still takes every path of the
+// conversion, which is what they look at.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSweep = 20'000;
+#else
+constexpr int kSweep = 200'000;
+#endif
+
 TEST(DecimalToExtendedAgainstGlibc, SeededRandomSweep) {
     std::mt19937_64 random(11);
-    for (int i = 0; i < 200'000; ++i) {
+    for (int i = 0; i < kSweep; ++i) {
         expectAsGlibc(randomText(random));
         if (HasFailure()) break;
     }
