@@ -18,6 +18,26 @@ if [ "${1:-}" = "--quick" ]; then
   KLICHE_TEST_PRESETS=release
 fi
 scripts/install-deps.sh
+# Steps that run in the background beside others; a step that fails ends the script, and
+# them with it.
+background=()
+stopBackground() {
+  local pid
+  for pid in "${background[@]}"; do
+    pkill -TERM -P "$pid" 2>/dev/null || true
+    kill "$pid" 2>/dev/null || true
+  done
+}
+trap stopBackground EXIT
+# The package is checked beside LibreOffice Calc, a large download: it is fetched and
+# unpacked while the builds run.
+deps_pid=""
+if ! $quick; then
+  mkdir -p build
+  scripts/install-deps.sh --package-check >build/package-check-deps.log 2>&1 &
+  deps_pid=$!
+  background+=("$deps_pid")
+fi
 scripts/check-format.sh
 scripts/check-layers.py
 export QT_QPA_PLATFORM=offscreen
@@ -38,8 +58,7 @@ if ! $quick && [ "$fuzz_seconds" -gt 0 ]; then
   mkdir -p build
   scripts/fuzz.sh "$fuzz_seconds" >build/fuzz-run.log 2>&1 &
   fuzz_pid=$!
-  # A step that fails ends the script: the fuzzing goes with it.
-  trap 'pkill -TERM -P "$fuzz_pid" 2>/dev/null; kill "$fuzz_pid" 2>/dev/null; true' EXIT
+  background+=("$fuzz_pid")
 fi
 for preset in ${KLICHE_TEST_PRESETS:-release asan}; do
   echo "=== random user, $preset build ==="
@@ -58,12 +77,16 @@ fi
 # The package comes from the release build above: nothing is compiled again for it.
 echo "=== the Debian package ==="
 scripts/package.sh
+if ! wait "$deps_pid"; then
+  cat build/package-check-deps.log
+  echo "test.sh: installing what the package check needs failed" >&2
+  exit 1
+fi
 KLICHE_BUILD_DIR="$PWD/build/release" scripts/check-package.sh
 if [ -n "$fuzz_pid" ]; then
   echo "=== fuzzing the price reader for $fuzz_seconds s (run beside the steps above) ==="
   fuzz_status=0
   wait "$fuzz_pid" || fuzz_status=$?
-  trap - EXIT
   cat build/fuzz-run.log
   exit "$fuzz_status"
 fi
