@@ -383,7 +383,7 @@ std::string randomText(std::mt19937_64& random) {
 // The sweep is there for the rounding. Under the sanitizers, whose checks slow the
 // big-number arithmetic some fiftyfold, a tenth of it still takes every path of the
 // conversion, which is what they look at.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KLICHE_SANITIZED)
 constexpr int kSweep = 20'000;
 #else
 constexpr int kSweep = 200'000;

@@ -697,7 +697,7 @@ TEST(HostileXls, DamagedFilesLeaveTheStandardErrorStreamEmpty) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KLICHE_SANITIZED)
 // Shadow memory and the quarantine of freed blocks come on top under the address sanitizer.
 constexpr long kReaderLimitKb = 192 * 1024;
 #else
