@@ -1,5 +1,6 @@
 #include "app/arguments.h"
 
+#include "convert/path_text.h"
 #include "kliche_config.h"
 #include "prices/price_loader.h"
 #include "prices/workbook_formats.h"
@@ -97,17 +98,18 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     Arguments a;
     if (!path) return a;
     std::error_code ec;
-    const fs::file_status status = fs::status(*path, ec);
+    const fs::path named = pathFromUtf8(*path);
+    const fs::file_status status = fs::status(named, ec);
     if (status.type() == fs::file_type::not_found)
         return failure(exitNoInput, "нет такого файла или папки: " + *path);
     if (!fs::status_known(status))
         // There, but not to be looked at (no rights, a loop of links, too long a path):
         // the workbook's own report says which.
-        a.workbookFile = *path;
+        a.workbookFile = named;
     else if (fs::is_directory(status))
-        a.workbookFolder = *path;
+        a.workbookFolder = named;
     else if (fs::is_regular_file(status))
-        a.workbookFile = *path;
+        a.workbookFile = named;
     else
         // A pipe or a device would leave the reading waiting, or reading forever.
         return failure(exitNoInput, *path + " — не файл и не папка");

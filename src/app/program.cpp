@@ -7,12 +7,15 @@
 
 #include "app/app_identity.h"
 #include "app/arguments.h"
+#include "convert/command_line.h"
+#include "convert/path_text.h"
 #include "convert/user_locale.h"
 #include "qtview/qt_host.h"
 #include "windows/order_window.h"
 
 #include <QApplication>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -21,8 +24,9 @@ namespace kliche::app {
 
 int runProgram(int argc, char** argv) {
     // Read before Qt starts, so that --help, --version and a wrong command line need no display.
-    const Arguments arguments =
-        parseArguments(std::vector<std::string>(argv + (argc > 0), argv + argc));
+    useUtf8Console();
+    const CommandLine line = commandLine(argc, argv);
+    const Arguments arguments = parseArguments(line.arguments);
     switch (arguments.command) {
     case Arguments::Command::Help:
         std::cout << helpText();
@@ -40,7 +44,10 @@ int runProgram(int argc, char** argv) {
     QApplication qtApp(argc, argv);
     setApplicationIdentity();
     qtview::QtHost host;
-    ui::Application app(ui::Application::titleFromProgramPath(argc > 0 ? argv[0] : "kliche"), host);
+    // The title comes from the program's file name, whichever separator its path uses.
+    const std::string programName = utf8Of(pathFromUtf8(line.program).filename());
+    ui::Application app(
+        ui::Application::titleFromProgramPath(programName.empty() ? "kliche" : programName), host);
 
     Session session(app);
     session.decimalSeparator = userDecimalSeparator();

@@ -1,13 +1,15 @@
 // kliche-quote: the price of one order from the command line, as the window shows it.
 // See quote_tool.h and `kliche-quote --help`.
 
+#include "convert/command_line.h"
 #include "quote/quote_tool.h"
 
 #include <iostream>
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const int status = kliche::runQuoteTool(args, std::cout, std::cerr);
+    kliche::useUtf8Console();
+    const int status =
+        kliche::runQuoteTool(kliche::commandLine(argc, argv).arguments, std::cout, std::cerr);
     std::cout.flush();
     return status;
 }

@@ -2,6 +2,7 @@
 
 #include "convert/convert.h"
 #include "convert/json_text.h"
+#include "convert/path_text.h"
 #include "convert/user_locale.h"
 #include "cost/quote.h"
 #include "kliche_config.h"
@@ -329,8 +330,8 @@ void quote(const Options& o, std::ostream& out) {
         // A file is read whatever its name; a folder (or none: the current one) for its Price.
         // The current folder is named relatively, as kliche-prices names it: its full path
         // may be longer than the system takes in one name.
-        loadPrices(o.prices ? fs::path(*o.prices) : fs::path("."), prices, session.decimalSeparator,
-                   read);
+        loadPrices(o.prices ? pathFromUtf8(*o.prices) : fs::path("."), prices,
+                   session.decimalSeparator, read);
     };
     TForm1& f = startUp(session);
     Driver user(f, host);
