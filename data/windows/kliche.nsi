@@ -4,7 +4,8 @@
 ; A per-user installation: no administrator is asked for, nothing is written outside the
 ; user's own profile, and the uninstaller takes away exactly what was installed.
 
-Unicode true
+; Kliche is a 64-bit program, and so is its installer (Wine runs it without its 32-bit part).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
