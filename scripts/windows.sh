@@ -56,7 +56,7 @@ stepDeps() {
   local packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-tools libz-mingw-w64-dev
-    wine wine64 nsis xvfb xauth fonts-liberation2
+    wine wine64 nsis xvfb xauth fonts-liberation2 xdotool xclip x11-apps netpbm
     cmake ninja-build pkg-config autoconf automake libtool make dpkg-dev
     qt6-base-dev qt6-base-dev-tools # the host tools (moc, rcc, uic) the cross-built Qt calls
   )
@@ -441,6 +441,16 @@ PY
   say "json: $compared outputs identical on Windows and Linux (${#workbooks[@]} workbooks)"
 }
 
+# kliche.exe under Wine and Xvfb, an order clicked in as a user does (scripts/windows-window.sh).
+stepWindow() {
+  prepareWine
+  writeWineRunner
+  linuxTools
+  mkdir -p "$root/build/windows"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$root/scripts/windows-window.sh" "$winbuild" \
+    "$root/build/release" "$root/build/windows/kliche-window.png"
+}
+
 stepTest() {
   local start log="$winbuild/test.log" exclude=()
   start=$(date +%s)
@@ -458,6 +468,7 @@ stepTest() {
   fi
   grep -E 'tests passed|Total Test time' "$log" | sed 's/^/== test: /'
   compareJson
+  stepWindow
   say "test: done in $(($(date +%s) - start)) s"
 }
 
@@ -607,6 +618,8 @@ for step in "${steps[@]}"; do
     ;;
   build) stepBuild ;;
   test) stepTest ;;
+  json) compareJson ;;
+  window) stepWindow ;;
   installer) stepInstaller ;;
   installer-check) checkInstaller "$(ls "$root"/build/windows/kliche-*-setup.exe | tail -n 1)" ;;
   -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' && exit 0 ;;
