@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
-# The Windows build's groundwork: the libraries Kliche links, cross-built for 64-bit
+# Kliche for Windows, built on Debian: the libraries it links cross-built for 64-bit
 # Windows with Debian's mingw-w64 compiler from Debian's own source packages, kept in a
-# cache folder outside the repository so that only the first run pays for them.
+# cache folder outside the repository so that only the first run pays for them; Kliche
+# itself cross-built, tested under Wine, and packed into a per-user installer.
 #
 # Usage: scripts/windows.sh [step...]
 #
-#   deps      install the Debian packages the cross-build needs (mingw-w64, Wine, NSIS, ...)
-#   sources   add a deb-src entry if none is there, and fetch the source packages
-#             qt6-base, zlib (for its contrib/minizip) and expat into the cache
-#   qt        cross-build Qt (Core, Gui, Widgets, PrintSupport, Test, the windows
-#             platform plugin) into <cache>/qt6
-#   minizip   cross-build minizip (zlib's contrib/minizip) into <cache>/prefix
-#   expat     cross-build expat into <cache>/prefix
-#   cache     all of the above, in that order (the default)
-#
-# Not part of this script yet, and refused when asked for: building Kliche itself for
-# Windows, running its tests under Wine, and writing the installer to build/windows/.
+#   deps       install the Debian packages the cross-build needs (mingw-w64, Wine, NSIS, ...)
+#   sources    add a deb-src entry if none is there, and fetch the source packages
+#              qt6-base, zlib (for its contrib/minizip), expat, libzip and libxlsxwriter
+#   qt         cross-build Qt (Core, Gui, Widgets, PrintSupport, Test, the windows
+#              platform plugin) into <cache>/qt6
+#   minizip    cross-build minizip (zlib's contrib/minizip) into <cache>/prefix
+#   expat      cross-build expat into <cache>/prefix
+#   testlibs   cross-build what only the tests link: GoogleTest, libzip, libxlsxwriter
+#   cache      all of the above, in that order
+#   build      build Kliche for Windows in build/windows-release
+#   test       run its tests under Wine and Xvfb (KLICHE_WINDOWS_QUICK=1: without the
+#              random user's million actions), compare the tools' JSON with the Linux
+#              tools' (json), and price an order in the window under Wine (window)
+#   installer  write build/windows/kliche-<version>-setup.exe and install, start and
+#              uninstall it under Wine
+#   all        cache, build, test and installer (the default)
 #
 # The cache is ~/.cache/kliche/windows, or $KLICHE_WINDOWS_CACHE. Each built library
 # leaves a stamp there; a later run finds the stamp and skips the build. Remove the stamp
@@ -593,13 +599,9 @@ PY
   say "installer: installs, starts in Documents and uninstalls under Wine"
 }
 
-notYet() {
-  echo "windows.sh: '$1' is not part of this script yet" >&2
-  exit 2
-}
 
 steps=("$@")
-[ ${#steps[@]} -eq 0 ] && steps=(cache)
+[ ${#steps[@]} -eq 0 ] && steps=(all)
 for step in "${steps[@]}"; do
   case "$step" in
   deps) stepDeps ;;
@@ -615,6 +617,17 @@ for step in "${steps[@]}"; do
     stepMinizip
     stepExpat
     stepTestlibs
+    ;;
+  all)
+    stepDeps
+    stepSources
+    stepQt
+    stepMinizip
+    stepExpat
+    stepTestlibs
+    stepBuild
+    stepTest
+    stepInstaller
     ;;
   build) stepBuild ;;
   test) stepTest ;;
