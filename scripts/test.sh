@@ -5,8 +5,8 @@
 # package from the optimised build the tests ran on and checks it (scripts/package.sh,
 # scripts/check-package.sh), fuzzes the price workbook reader for a bounded time, and,
 # when the cross-built Qt is in the Windows cache, builds Kliche for Windows and runs its
-# tests, the JSON comparison, the window and the installer under Wine (scripts/windows.sh;
-# the random user's million actions under Wine are left to windows.sh itself).
+# tests (the random user's million actions among them), the JSON comparison, the window
+# and the installer under Wine (scripts/windows.sh).
 #   scripts/test.sh --quick        the quick local round: the optimised build and its
 #                                  tests only (no sanitizer build, valgrind, package or fuzzing)
 #   KLICHE_TEST_PRESETS="release"  run only some of the builds (default: release asan)
@@ -56,7 +56,7 @@ fi
 windows_cache="${KLICHE_WINDOWS_CACHE:-$HOME/.cache/kliche/windows}"
 if [ -f "$windows_cache/stamps/qt" ]; then
   echo "=== the Windows build under Wine ==="
-  KLICHE_WINDOWS_QUICK=1 scripts/windows.sh build test installer
+  scripts/windows.sh build test installer
 else
   echo "=== Windows build skipped: no cross-built Qt in $windows_cache" \
     "(scripts/windows.sh builds it once, in about 40 minutes) ==="
