@@ -467,12 +467,15 @@ stepTest() {
   say "test: the Windows tests under Wine and Xvfb (log: $log)"
   # Qt under Wine needs an X display even for its offscreen platform.
   if ! xvfb-run -a -s "-screen 0 1600x1200x24" \
-    ctest --test-dir "$winbuild" --output-on-failure -j "$jobs" "${exclude[@]}" >"$log" 2>&1; then
-    tail -n 60 "$log" >&2
+    ctest --test-dir "$winbuild" --output-on-failure -V -j "$jobs" "${exclude[@]}" >"$log" 2>&1; then
+    grep -E '^[0-9]+: \[  FAILED  \]|tests failed|\*\*\*Failed' "$log" | head -n 40 >&2
     echo "windows.sh: Windows tests failed under Wine; the whole log is $log" >&2
     exit 1
   fi
   grep -E 'tests passed|Total Test time' "$log" | sed 's/^/== test: /'
+  # Each CTest test is a whole test program: its cases, as GoogleTest counted them.
+  say "test: $(grep -E '^[0-9]+: \[  PASSED  \] [0-9]+ test' "$log" |
+    awk '{ n += $5 } END { print n }') test cases passed under Wine"
   compareJson
   stepWindow
   say "test: done in $(($(date +%s) - start)) s"
