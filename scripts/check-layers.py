@@ -35,6 +35,7 @@ EXTERNAL_GROUPS = [
     ("xlsxwriter", [r"xlsxwriter\.h", r"xlsxwriter/.*"]),
     ("posix", [r"unistd\.h", r"sys/.*", r"fcntl\.h", r"poll\.h", r"dlfcn\.h",
                r"langinfo\.h", r"pthread\.h", r"spawn\.h", r"dirent\.h", r"sched\.h"]),
+    ("win32", [r"windows\.h", r"shellapi\.h", r"psapi\.h", r"io\.h"]),
     # The C++ library, the C library it includes, and the compiler's own headers.
     ("c++", [r"[a-z_]+", r"(assert|ctype|errno|float|inttypes|limits|locale|math|setjmp|"
              r"signal|stdarg|stddef|stdint|stdio|stdlib|string|time|wchar|wctype)\.h",

@@ -3,8 +3,10 @@
 # every test twice: in the optimised build and in the address/undefined-behaviour
 # sanitizer build; then checks start-up and shutdown under valgrind, makes the Debian
 # package from the optimised build the tests ran on and checks it (scripts/package.sh,
-# scripts/check-package.sh), and fuzzes the price workbook reader for a bounded time,
-# beside those last steps.
+# scripts/check-package.sh), fuzzes the price workbook reader for a bounded time beside
+# those last steps, and, when the cross-built Qt is in the Windows cache, builds Kliche for
+# Windows and runs its tests (the random user's million actions among them), the JSON
+# comparison, the window and the installer under Wine (scripts/windows.sh).
 #   scripts/test.sh --quick        the quick local round: the optimised build and its
 #                                  tests only (no sanitizer build, valgrind, package or fuzzing)
 #   KLICHE_TEST_PRESETS="release"  run only some of the builds (default: release asan)
@@ -67,7 +69,7 @@ for preset in ${KLICHE_TEST_PRESETS:-release asan}; do
      src/windows/windows_tests --gtest_filter="$random_test")
 done
 if $quick; then
-  echo "quick round: no sanitizer build, valgrind, package or fuzzing"
+  echo "quick round: no sanitizer build, valgrind, package, fuzzing or Windows build"
   exit 0
 fi
 if [ -d build/release ]; then
@@ -88,5 +90,13 @@ if [ -n "$fuzz_pid" ]; then
   fuzz_status=0
   wait "$fuzz_pid" || fuzz_status=$?
   cat build/fuzz-run.log
-  exit "$fuzz_status"
+  if [ "$fuzz_status" -ne 0 ]; then exit "$fuzz_status"; fi
+fi
+windows_cache="${KLICHE_WINDOWS_CACHE:-$HOME/.cache/kliche/windows}"
+if [ -f "$windows_cache/stamps/qt" ]; then
+  echo "=== the Windows build under Wine ==="
+  scripts/windows.sh build test installer
+else
+  echo "=== Windows build skipped: no cross-built Qt in $windows_cache" \
+    "(scripts/windows.sh builds it once, in about 40 minutes) ==="
 fi

@@ -1,21 +1,27 @@
 #!/usr/bin/env bash
-# The Windows build's groundwork: the libraries Kliche links, cross-built for 64-bit
+# Kliche for Windows, built on Debian: the libraries it links cross-built for 64-bit
 # Windows with Debian's mingw-w64 compiler from Debian's own source packages, kept in a
-# cache folder outside the repository so that only the first run pays for them.
+# cache folder outside the repository so that only the first run pays for them; Kliche
+# itself cross-built, tested under Wine, and packed into a per-user installer.
 #
 # Usage: scripts/windows.sh [step...]
 #
-#   deps      install the Debian packages the cross-build needs (mingw-w64, Wine, NSIS, ...)
-#   sources   add a deb-src entry if none is there, and fetch the source packages
-#             qt6-base, zlib (for its contrib/minizip) and expat into the cache
-#   qt        cross-build Qt (Core, Gui, Widgets, PrintSupport, Test, the windows
-#             platform plugin) into <cache>/qt6
-#   minizip   cross-build minizip (zlib's contrib/minizip) into <cache>/prefix
-#   expat     cross-build expat into <cache>/prefix
-#   cache     all of the above, in that order (the default)
-#
-# Not part of this script yet, and refused when asked for: building Kliche itself for
-# Windows, running its tests under Wine, and writing the installer to build/windows/.
+#   deps       install the Debian packages the cross-build needs (mingw-w64, Wine, NSIS, ...)
+#   sources    add a deb-src entry if none is there, and fetch the source packages
+#              qt6-base, zlib (for its contrib/minizip), expat, libzip and libxlsxwriter
+#   qt         cross-build Qt (Core, Gui, Widgets, PrintSupport, Test, the windows
+#              platform plugin) into <cache>/qt6
+#   minizip    cross-build minizip (zlib's contrib/minizip) into <cache>/prefix
+#   expat      cross-build expat into <cache>/prefix
+#   testlibs   cross-build what only the tests link: GoogleTest, libzip, libxlsxwriter
+#   cache      all of the above, in that order
+#   build      build Kliche for Windows in build/windows-release
+#   test       run its tests under Wine and Xvfb (KLICHE_WINDOWS_QUICK=1: without the
+#              random user's million actions), compare the tools' JSON with the Linux
+#              tools' (json), and price an order in the window under Wine (window)
+#   installer  write build/windows/kliche-<version>-setup.exe and install, start and
+#              uninstall it under Wine
+#   all        cache, build, test and installer (the default)
 #
 # The cache is ~/.cache/kliche/windows, or $KLICHE_WINDOWS_CACHE. Each built library
 # leaves a stamp there; a later run finds the stamp and skips the build. Remove the stamp
@@ -56,7 +62,7 @@ stepDeps() {
   local packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-tools libz-mingw-w64-dev
-    wine wine64 nsis xvfb xauth fonts-liberation2
+    wine wine64 nsis xvfb xauth fonts-liberation2 xdotool xclip x11-apps netpbm
     cmake ninja-build pkg-config autoconf automake libtool make dpkg-dev
     qt6-base-dev qt6-base-dev-tools # the host tools (moc, rcc, uic) the cross-built Qt calls
   )
@@ -118,7 +124,7 @@ stepSources() {
   addDebSrc
   mkdir -p "$src"
   local p
-  for p in qt6-base zlib expat; do
+  for p in qt6-base zlib expat libzip libxlsxwriter; do
     if find "$src" -mindepth 1 -maxdepth 1 -type d -name "$p-*" | grep -q .; then
       say "sources: $p is in the cache ($(basename "$(sourceDir "$p")"))"
       continue
@@ -141,6 +147,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config looks at the Windows libraries only, never at the build machine's.
+set(ENV{PKG_CONFIG_LIBDIR} "$prefix/lib/pkgconfig:/usr/$triplet/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
 EOF
 }
 
@@ -253,14 +262,349 @@ stepExpat() {
   say "expat: built in $(($(date +%s) - start)) s"
 }
 
-notYet() {
-  echo "windows.sh: '$1' is not part of this script yet: it builds only the cached libraries" >&2
-  echo "(steps: deps sources qt minizip expat cache)" >&2
-  exit 2
+# A CMake cross-build into the shared prefix: name, source folder, then CMake's options.
+cmakeBuild() {
+  local name=$1 source=$2 build="$cache/build/$1" log="$cache/$1-build.log"
+  shift 2
+  writeToolchain
+  rm -rf "$build"
+  mkdir -p "$build"
+  (
+    nice -n 19 cmake -G Ninja -S "$source" -B "$build" \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_INSTALL_PREFIX="$prefix" "$@" &&
+      nice -n 19 cmake --build "$build" --parallel "$jobs" &&
+      cmake --install "$build"
+  ) >"$log" 2>&1 || {
+    tail -n 40 "$log" >&2
+    echo "windows.sh: the $name build failed; the whole log is $log" >&2
+    exit 1
+  }
 }
 
+# What only the tests link: GoogleTest (from Debian's googletest package, which is its
+# source), libzip (damaged archives) and libxlsxwriter (workbooks written by a real writer).
+stepTestlibs() {
+  if stamped testlibs; then
+    say "testlibs: built before ($prefix)"
+    return
+  fi
+  local start
+  start=$(date +%s)
+  say "testlibs: cross-building googletest, libzip and libxlsxwriter"
+  cmakeBuild googletest /usr/src/googletest -DBUILD_SHARED_LIBS=OFF
+  cmakeBuild libzip "$(sourceDir libzip)" -DBUILD_SHARED_LIBS=ON \
+    -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_GNUTLS=OFF \
+    -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF \
+    -DENABLE_WINDOWS_CRYPTO=ON -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
+    -DBUILD_DOC=OFF
+  # With its own copy of minizip: the one in the prefix is Kliche's reader's.
+  cmakeBuild libxlsxwriter "$(sourceDir libxlsxwriter)" -DBUILD_SHARED_LIBS=ON
+  stamp testlibs
+  say "testlibs: built in $(($(date +%s) - start)) s"
+}
+
+# Where the Windows build of Kliche goes, and what runs its programs here: Wine with a
+# prefix of its own (never the user's ~/.wine), the DLLs found through WINEPATH.
+winbuild="$root/build/windows-release"
+wineprefix="$cache/wineprefix"
+gccdlls="$(dirname "$($triplet-g++-posix -print-libgcc-file-name)")"
+dllSearchPath() {
+  local dir out=""
+  for dir in "$qtprefix/bin" "$prefix/bin" "/usr/$triplet/lib" "$gccdlls"; do
+    out+="${out:+;}$(printf 'Z:%s' "$dir" | tr / '\\')"
+  done
+  printf '%s\n' "$out"
+}
+
+# The command CMake and CTest put before every Windows program they run.
+writeWineRunner() {
+  mkdir -p "$winbuild"
+  cat >"$winbuild/wine-run" <<EOF
+#!/bin/sh
+# Runs a Windows program of this build under Wine (written by scripts/windows.sh).
+export WINEPREFIX='$wineprefix'
+export WINEPATH='$(dllSearchPath)'
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES='mscoree,mshtml='
+exec wine "\$@"
+EOF
+  chmod +x "$winbuild/wine-run"
+}
+
+# The Wine prefix the tests run in, made once: Windows' own fonts are not there, so the
+# design's Times New Roman is Liberation Serif (fonts-liberation2), whose letters have
+# the same widths, as they are for the screenshots.
+prepareWine() {
+  if [ -f "$wineprefix/kliche-fonts" ]; then return; fi
+  say "wine: making the prefix $wineprefix"
+  (
+    # Wine links Documents and the like to $HOME: a home of its own keeps the tests' files
+    # out of the real one.
+    mkdir -p "$cache/wine-home"
+    export HOME="$cache/wine-home" WINEPREFIX="$wineprefix" WINEDEBUG=-all \
+      WINEDLLOVERRIDES='mscoree,mshtml='
+    wineboot -i &&
+      wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' \
+        /d 'Liberation Serif' /f &&
+      wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Arial' \
+        /d 'Liberation Sans' /f &&
+      wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' \
+        /d 'Liberation Mono' /f &&
+      wineserver -w
+  ) >"$cache/wineprefix.log" 2>&1 || {
+    tail -n 20 "$cache/wineprefix.log" >&2
+    echo "windows.sh: the Wine prefix could not be made; the log is $cache/wineprefix.log" >&2
+    exit 1
+  }
+  touch "$wineprefix/kliche-fonts"
+}
+
+stepBuild() {
+  local start log="$winbuild/build.log"
+  start=$(date +%s)
+  writeToolchain
+  writeWineRunner
+  say "build: Kliche for Windows in $winbuild (log: $log)"
+  (
+    nice -n 19 cmake -G Ninja -S "$root" -B "$winbuild" \
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
+      -DCMAKE_PREFIX_PATH="$qtprefix;$prefix" \
+      -DQT_HOST_PATH=/usr \
+      -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+      -DCMAKE_CROSSCOMPILING_EMULATOR="$winbuild/wine-run" \
+      -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+      -DKLICHE_WERROR=ON -DKLICHE_BUILD_TESTS=ON &&
+      CCACHE_BASEDIR="$root" nice -n 19 cmake --build "$winbuild" --parallel "$jobs"
+  ) >"$log" 2>&1 || {
+    grep -E -B2 -A12 'error|Error' "$log" | head -n 80 >&2
+    echo "windows.sh: the Windows build of Kliche failed; the whole log is $log" >&2
+    exit 1
+  }
+  say "build: done in $(($(date +%s) - start)) s"
+}
+
+# The Linux kliche-prices and kliche-quote that the Windows ones are compared with: those of
+# the release build, built there if they are not.
+linuxTools() {
+  local release="$root/build/release"
+  if [ ! -f "$release/CMakeCache.txt" ]; then
+    (cd "$root" && cmake --preset release -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+      -DCMAKE_C_COMPILER_LAUNCHER=ccache) >/dev/null
+  fi
+  nice -n 19 cmake --build "$release" --parallel "$jobs" --target kliche-prices kliche-quote \
+    >/dev/null
+}
+
+# kliche-prices --json and kliche-quote --json of both systems on the same workbooks: the
+# sample and every .xlsx, .xlsm and .ods fixture of the format tests. The "file" named in
+# the output is the same file under its Windows name (Z:\...); .xls, which the Windows
+# build refuses, is left out.
+compareJson() {
+  say "json: comparing the Windows tools' JSON with the Linux tools'"
+  linuxTools
+  local workbooks=("$root/sample/Price") f compared=0 failed=0
+  while IFS= read -r f; do workbooks+=("$f"); done < <(
+    find "$root/src/prices/tests/fixtures" "$winbuild/src/prices/tests/fixtures" \
+      -maxdepth 2 -type f \( -name '*.xlsx' -o -name '*.xlsm' -o -name '*.ods' \) | sort)
+  local order=(--material magnesium --method etching --type stamping --thickness 4
+    --source file --size 10,0x15,0 --bevel --milling --holes 3 --urgent weekdays)
+  local out="$winbuild/json-compare"
+  rm -rf "$out"
+  mkdir -p "$out"
+  for f in "${workbooks[@]}"; do
+    local name linux windows
+    name="$(basename "$f")"
+    for tool in prices quote; do
+      local args=(--json "$f")
+      [ "$tool" = quote ] && args=(--json --prices "$f" "${order[@]}")
+      linux="$out/$name.$tool.linux.json"
+      windows="$out/$name.$tool.windows.json"
+      LC_ALL=C.UTF-8 "$root/build/release/src/$tool/kliche-$tool" "${args[@]}" >"$linux" 2>&1 || true
+      "$winbuild/wine-run" "$winbuild/src/$tool/kliche-$tool.exe" "${args[@]}" >"$windows" 2>&1 || true
+      # The Windows name of the workbook, as JSON writes it (each backslash doubled).
+      python3 - "$windows" "$f" <<'PY'
+import sys
+path, unix = sys.argv[1], sys.argv[2]
+windows = ("Z:" + unix.replace("/", "\\")).replace("\\", "\\\\")
+text = open(path, encoding="utf-8").read().replace(windows, unix)
+open(path, "w", encoding="utf-8").write(text)
+PY
+      compared=$((compared + 1))
+      if ! cmp -s "$linux" "$windows"; then
+        failed=$((failed + 1))
+        echo "json: kliche-$tool differs on $f:" >&2
+        diff "$linux" "$windows" | head -n 10 >&2
+      fi
+    done
+  done
+  if [ "$failed" -ne 0 ]; then
+    echo "windows.sh: $failed of $compared JSON outputs differ between Windows and Linux" >&2
+    exit 1
+  fi
+  say "json: $compared outputs identical on Windows and Linux (${#workbooks[@]} workbooks)"
+}
+
+# kliche.exe under Wine and Xvfb, an order clicked in as a user does (scripts/windows-window.sh).
+stepWindow() {
+  prepareWine
+  writeWineRunner
+  linuxTools
+  mkdir -p "$root/build/windows"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$root/scripts/windows-window.sh" "$winbuild" \
+    "$root/build/release" "$root/build/windows/kliche-window.png"
+}
+
+stepTest() {
+  local start log="$winbuild/test.log" exclude=()
+  start=$(date +%s)
+  prepareWine
+  writeWineRunner
+  # KLICHE_WINDOWS_QUICK=1 leaves out the random user's million actions (scripts/test.sh).
+  [ "${KLICHE_WINDOWS_QUICK:-0}" = 1 ] && exclude=(-E RandomUser)
+  say "test: the Windows tests under Wine and Xvfb (log: $log)"
+  # Qt under Wine needs an X display even for its offscreen platform.
+  if ! xvfb-run -a -s "-screen 0 1600x1200x24" \
+    ctest --test-dir "$winbuild" --output-on-failure -V -j "$jobs" "${exclude[@]}" >"$log" 2>&1; then
+    grep -E '^[0-9]+: \[  FAILED  \]|tests failed|\*\*\*Failed' "$log" | head -n 40 >&2
+    echo "windows.sh: Windows tests failed under Wine; the whole log is $log" >&2
+    exit 1
+  fi
+  grep -E 'tests passed|Total Test time' "$log" | sed 's/^/== test: /'
+  # Each CTest test is a whole test program: its cases, as GoogleTest counted them.
+  say "test: $(grep -E '^[0-9]+: \[  PASSED  \] [0-9]+ test' "$log" |
+    awk '{ n += $5 } END { print n }') test cases passed under Wine"
+  compareJson
+  stepWindow
+  say "test: done in $(($(date +%s) - start)) s"
+}
+
+# The DLLs a Windows program or library loads, found where the build found them, and the
+# ones those load in turn; the system's own DLLs are not among the search folders.
+dllsOf() {
+  local pending=("$@") seen=" " file dll dir found
+  while [ ${#pending[@]} -gt 0 ]; do
+    file="${pending[0]}"
+    pending=("${pending[@]:1}")
+    for dll in $($triplet-objdump -p "$file" | awk '/DLL Name:/ { print $3 }'); do
+      case "$seen" in *" $dll "*) continue ;; esac
+      seen+="$dll "
+      found=""
+      for dir in "$qtprefix/bin" "$prefix/bin" "/usr/$triplet/lib" "$gccdlls"; do
+        if [ -f "$dir/$dll" ]; then found="$dir/$dll"; break; fi
+      done
+      [ -n "$found" ] || continue
+      printf '%s\n' "$found"
+      pending+=("$found")
+    done
+  done
+}
+
+stepInstaller() {
+  local start stage="$winbuild/stage" version setup
+  start=$(date +%s)
+  version="$(sed -n 's/^project(kliche VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
+  setup="$root/build/windows/kliche-$version-setup.exe"
+  say "installer: staging the programs in $stage"
+  rm -rf "$stage"
+  mkdir -p "$stage/platforms" "$stage/styles" "$root/build/windows"
+  local program plugin
+  for program in kliche kliche-prices kliche-quote; do
+    cp "$(find "$winbuild/src" -name "$program.exe" | head -n 1)" "$stage/"
+  done
+  # Qt looks for its plugins in the program's own folder: the windows platform and the
+  # Windows styles, whose palette the classic look starts from.
+  cp "$qtprefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
+  for plugin in "$qtprefix"/plugins/styles/*.dll; do
+    [ -f "$plugin" ] && cp "$plugin" "$stage/styles/"
+  done
+  dllsOf "$stage"/*.exe "$stage"/platforms/*.dll "$stage"/styles/*.dll | sort -u |
+    while IFS= read -r dll; do cp "$dll" "$stage/"; done
+  $triplet-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
+  cp "$root/README.md" "$stage/README.md"
+  say "installer: makensis"
+  makensis -V2 -INPUTCHARSET UTF8 \
+    -DVERSION="$version" -DSTAGE="$stage" -DSAMPLE="$root/sample/Price" \
+    -DICON="$winbuild/generated/windows/kliche.ico" -DOUTFILE="$setup" \
+    "$root/data/windows/kliche.nsi" >"$winbuild/makensis.log" 2>&1 || {
+    cat "$winbuild/makensis.log" >&2
+    echo "windows.sh: makensis failed" >&2
+    exit 1
+  }
+  say "installer: $setup ($(du -h "$setup" | cut -f1)) in $(($(date +%s) - start)) s"
+  checkInstaller "$setup"
+}
+
+# Installs silently under Wine into a prefix of its own, checks what the installation put
+# where, starts the program from the Start-menu entry's folder, and uninstalls.
+checkInstaller() {
+  local setup=$1 check="$cache/wineprefix-install"
+  say "installer: installing and uninstalling under Wine ($check)"
+  rm -rf "$check"
+  (
+    # Wine links Documents to $HOME: a home of its own keeps the sample out of the real one.
+    mkdir -p "$check/home"
+    export HOME="$check/home" WINEPREFIX="$check" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+    wineboot -i >/dev/null 2>&1
+    local user docs programs menu
+    user="$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')"
+    docs="$(winepath -u "$user\\Documents" 2>/dev/null || true)"
+    [ -d "$docs" ] || docs="$(winepath -u "$user\\My Documents")"
+    programs="$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')\\Programs\\Kliche")"
+    menu="$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs")"
+    wine "$setup" /S && wineserver -w
+    local fault=0
+    for f in kliche.exe kliche-prices.exe kliche-quote.exe uninstall.exe platforms/qwindows.dll \
+      Qt6Core.dll sample/Price.xlsx; do
+      [ -f "$programs/$f" ] || { echo "installer: $programs/$f is missing" >&2; fault=1; }
+    done
+    [ -f "$menu/Клише.lnk" ] || { echo "installer: no Start-menu entry in $menu" >&2; fault=1; }
+    # The entry starts the program in Documents: the folder is the shortcut's working folder.
+    python3 - "$menu/Клише.lnk" "$user\\Documents" <<'PY' ||
+import sys
+link, folder = open(sys.argv[1], "rb").read(), sys.argv[2]
+sys.exit(0 if folder.encode("utf-16-le") in link or folder.encode() in link else 1)
+PY
+      { echo "installer: the Start-menu entry does not start in Documents" >&2; fault=1; }
+    cmp -s "$docs/Price.xlsx" "$root/sample/Price" ||
+      { echo "installer: the sample is not in $docs" >&2; fault=1; }
+    wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kliche' \
+      /v UninstallString >/dev/null 2>&1 ||
+      { echo "installer: no uninstaller in Apps & features" >&2; fault=1; }
+    wine reg query 'HKCU\Software\Classes\.xlsx\OpenWithList\kliche.exe' >/dev/null 2>&1 ||
+      { echo "installer: not offered under Open with for .xlsx" >&2; fault=1; }
+    # Started as the shortcut starts it (in Documents), it reads the Price workbook there.
+    (cd "$docs" && wine "$programs/kliche-prices.exe") >"$check/prices.txt" 2>&1 ||
+      { echo "installer: kliche-prices in Documents did not read Price.xlsx" >&2; fault=1; }
+    # A second installation leaves a shop's own workbook as it was.
+    printf 'the shop\047s own' >"$docs/Price.xlsx"
+    wine "$setup" /S && wineserver -w
+    [ "$(cat "$docs/Price.xlsx")" = "the shop's own" ] ||
+      { echo "installer: a second installation overwrote Price.xlsx" >&2; fault=1; }
+    wine "$programs/uninstall.exe" /S && wineserver -w
+    # The uninstaller copies itself to the temporary folder and ends there: wait for it.
+    for _ in $(seq 1 30); do [ -e "$programs" ] || break; sleep 1; done
+    [ ! -e "$programs" ] || { echo "installer: $programs is left after uninstalling" >&2; fault=1; }
+    [ ! -e "$menu/Клише.lnk" ] || { echo "installer: the Start-menu entry is left" >&2; fault=1; }
+    [ -f "$docs/Price.xlsx" ] || { echo "installer: the uninstaller took Price.xlsx" >&2; fault=1; }
+    wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kliche' \
+      >/dev/null 2>&1 && { echo "installer: the Apps & features entry is left" >&2; fault=1; }
+    wine reg query 'HKCU\Software\Classes\Applications\kliche.exe' >/dev/null 2>&1 &&
+      { echo "installer: the Open with entry is left" >&2; fault=1; }
+    wineserver -k || true
+    exit $fault
+  ) || {
+    echo "windows.sh: the installer check under Wine failed" >&2
+    exit 1
+  }
+  say "installer: installs, starts in Documents and uninstalls under Wine"
+}
+
+
 steps=("$@")
-[ ${#steps[@]} -eq 0 ] && steps=(cache)
+[ ${#steps[@]} -eq 0 ] && steps=(all)
 for step in "${steps[@]}"; do
   case "$step" in
   deps) stepDeps ;;
@@ -268,14 +612,32 @@ for step in "${steps[@]}"; do
   qt) stepQt ;;
   minizip) stepMinizip ;;
   expat) stepExpat ;;
+  testlibs) stepTestlibs ;;
   cache)
     stepDeps
     stepSources
     stepQt
     stepMinizip
     stepExpat
+    stepTestlibs
     ;;
-  build | test | installer) notYet "$step" ;;
+  all)
+    stepDeps
+    stepSources
+    stepQt
+    stepMinizip
+    stepExpat
+    stepTestlibs
+    stepBuild
+    stepTest
+    stepInstaller
+    ;;
+  build) stepBuild ;;
+  test) stepTest ;;
+  json) compareJson ;;
+  window) stepWindow ;;
+  installer) stepInstaller ;;
+  installer-check) checkInstaller "$(ls "$root"/build/windows/kliche-*-setup.exe | tail -n 1)" ;;
   -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' && exit 0 ;;
   *)
     echo "windows.sh: unknown step '$step'; see scripts/windows.sh --help" >&2

@@ -1,5 +1,6 @@
 #include "app/arguments.h"
 
+#include "convert/path_text.h"
 #include "kliche_config.h"
 #include "prices/price_loader.h"
 #include "prices/workbook_formats.h"
@@ -98,14 +99,15 @@ Arguments parseArguments(const std::vector<std::string>& args) {
     if (!path) return a;
     if (path->empty()) return failure(exitUsage, "пустое имя книги цен или папки");
     std::error_code ec;
-    if (fs::is_directory(*path, ec))
-        a.workbookFolder = *path;
+    const fs::path named = pathFromUtf8(*path);
+    if (fs::is_directory(named, ec))
+        a.workbookFolder = named;
     else
         // Missing, not to be looked at (no rights, a loop of links, too long a path) or
         // no regular file: the workbook's own report says which, in the window, where a
         // program started from the desktop is seen. The reader opens a regular file only,
         // so a pipe or a device leaves nothing waiting.
-        a.workbookFile = *path;
+        a.workbookFile = named;
     return a;
 }
 

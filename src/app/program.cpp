@@ -9,7 +9,9 @@
 #include "app/arguments.h"
 #include "app/quote_output.h"
 #include "app/terminal.h"
+#include "convert/command_line.h"
 #include "convert/convert.h"
+#include "convert/path_text.h"
 #include "convert/user_locale.h"
 #include "kliche_config.h"
 #include "prices/workbook_formats.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -31,8 +34,10 @@ constexpr const char16_t* kLicence =
     u"© 2026 Kliche maintainers. Все права защищены: разрешается устанавливать и запускать "
     u"программу; права копировать, изменять и распространять её не предоставляются.";
 
+// The title comes from the program's file name, whichever separator its path uses.
 std::u16string programTitle(int argc, char** argv) {
-    return ui::Application::titleFromProgramPath(argc > 0 ? argv[0] : "kliche");
+    const std::string name = utf8Of(pathFromUtf8(commandLine(argc, argv).program).filename());
+    return ui::Application::titleFromProgramPath(name.empty() ? "kliche" : name);
 }
 
 // A wrong command line, told on standard error and, when nobody may be reading that,
@@ -55,8 +60,9 @@ int refuse(const Arguments& arguments, int argc, char** argv) {
 
 int runProgram(int argc, char** argv) {
     // Read before Qt starts, so that --help, --version and a wrong command line need no display.
-    const Arguments arguments =
-        parseArguments(std::vector<std::string>(argv + (argc > 0), argv + argc));
+    useUtf8Console();
+    const CommandLine line = commandLine(argc, argv);
+    const Arguments arguments = parseArguments(line.arguments);
     switch (arguments.command) {
     case Arguments::Command::Help:
         std::cout << helpText();

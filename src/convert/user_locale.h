@@ -1,6 +1,8 @@
 #pragma once
-// The decimal and digit-group separators of the user's locale settings, as the C library sees them:
-// the locale named by LC_ALL, LC_NUMERIC or LANG (the first one set). The window and
+// The decimal and digit-group separators of the user's locale settings. On POSIX systems
+// as the C library sees them: the locale named by LC_ALL, LC_NUMERIC or LANG (the first
+// one set); on Windows the regional settings' decimal and digit-grouping symbols
+// (user_locale_win.cpp). The window and
 // kliche-prices both take it from here, so the tool shows what the window would read.
 
 namespace kliche {

@@ -3,6 +3,7 @@
 // when its mimetype part says so; an OLE2 compound document is a legacy .xls or a
 // password-protected OOXML package. formatOf() is the one place that tells them apart.
 
+#include "convert/path_text.h"
 #include "prices/format_readers.h"
 #include "prices/workbook_errors.h"
 #include "prices/workbook_file.h"
@@ -111,7 +112,7 @@ std::string workbookDisplayName(const std::filesystem::path& file) {
     std::error_code ec;
     auto full = std::filesystem::absolute(file, ec);
     if (ec) full = file;
-    return full.lexically_normal().string();
+    return utf8Of(full.lexically_normal());
 }
 
 ActiveSheet readActiveSheetFromMemory(std::string_view bytes, const std::string& displayName) {

@@ -2,6 +2,7 @@
 
 #include "convert/convert.h"
 #include "convert/json_text.h"
+#include "convert/path_text.h"
 #include "convert/user_locale.h"
 #include "cost/quote.h"
 #include "kliche_config.h"
@@ -374,7 +375,10 @@ struct Reading {
 // as kliche-prices names it: its full path may be longer than the system takes in one name.
 PriceLoader workbookLoader(const std::optional<std::string>& prices, char16_t decimalSeparator) {
     return [prices, decimalSeparator](PriceList& out, const std::function<void()>& read) {
-        loadPrices(prices ? fs::path(*prices) : fs::path("."), out, decimalSeparator, read);
+        // A file is read whatever its name; a folder (or none: the current one) for its Price.
+        // The current folder is named relatively, as kliche-prices names it: its full path
+        // may be longer than the system takes in one name.
+        loadPrices(prices ? pathFromUtf8(*prices) : fs::path("."), out, decimalSeparator, read);
     };
 }
 

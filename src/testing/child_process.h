@@ -25,9 +25,14 @@ struct ChildRun {
     int status = -1; // the exit status; -1 when it did not exit (killed, or not started)
     std::string out;
     std::string err;
+    long peakMemoryKb = 0; // its peak resident memory (on Windows its peak working set)
 };
 
 ChildRun runChild(const ChildSpec& spec);
+
+// `spec` run as the user "nobody" when the tests run as root, whose reading no file rights
+// stop; as it is when the file rights already apply to this user (and on Windows).
+ChildSpec withoutRootsRights(ChildSpec spec);
 
 // The program and its arguments as one line, for a failure message.
 std::string commandLine(const ChildSpec& spec);

@@ -9,11 +9,6 @@
 #include <zip.h>
 
 #include <climits>
-#include <cstdlib>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace kliche::testfiles {
 
@@ -29,13 +24,6 @@ void writeFile(const std::filesystem::path& file, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-TempDir::TempDir(std::string_view prefix) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
-    path_ = pattern;
-}
-
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
@@ -45,7 +33,7 @@ std::string zipBytes(const Parts& parts, const std::vector<std::string>& stored)
     TempDir dir("kliche-zip");
     const std::filesystem::path file = dir.path() / "build.zip";
     int error = 0;
-    zip_t* z = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    zip_t* z = zip_open(file.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!z) throw std::runtime_error("zip_open failed");
     for (const auto& [name, content] : parts) {
         zip_source_t* s = zip_source_buffer(z, content.data(), content.size(), 0);
@@ -65,10 +53,6 @@ std::string zipBytes(const Parts& parts, const std::vector<std::string>& stored)
     return readFile(file);
 }
 
-void makeFifo(const std::filesystem::path& at) {
-    if (::mkfifo(at.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
-}
-
 void makeSymlinkLoop(const std::filesystem::path& at) {
     std::filesystem::create_symlink(at.filename(), at);
 }
@@ -82,35 +66,6 @@ std::filesystem::path tooLongPath(const std::filesystem::path& dir) {
 
 void makeSymlinkToTooLongName(const std::filesystem::path& at) {
     std::filesystem::create_symlink(std::string(300, 'n'), at);
-}
-
-DeepFolder::DeepFolder(const std::filesystem::path& dir) : top_(dir / std::string(200, 'd')) {
-    const std::string name(200, 'd');
-    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (int i = 0; i < 25 && fd_ >= 0; ++i) {
-        if (::mkdirat(fd_, name.c_str(), 0700) != 0) throw std::runtime_error("mkdirat failed");
-        const int next = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ::close(fd_);
-        fd_ = next;
-    }
-    if (fd_ < 0) throw std::runtime_error("cannot enter the deep folder");
-}
-
-DeepFolder::~DeepFolder() {
-    ::close(fd_);
-    // Deeper than std::filesystem::remove_all can name; rm walks it by relative names.
-    const std::string command = "rm -rf '" + top_.string() + "'";
-    [[maybe_unused]] const int status = std::system(command.c_str());
-}
-
-void DeepFolder::copyIn(const std::filesystem::path& file, const std::string& name) const {
-    const std::string bytes = readFile(file);
-    const int out = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (out < 0) throw std::runtime_error("cannot write into the deep folder");
-    const bool written =
-        ::write(out, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-    ::close(out);
-    if (!written) throw std::runtime_error("cannot write into the deep folder");
 }
 
 std::pair<std::size_t, std::size_t> partData(const std::string& bytes, const std::string& name) {

@@ -34,6 +34,21 @@ private:
 // A named pipe that nobody writes to: reading it would wait for ever.
 void makeFifo(const std::filesystem::path& at);
 
+// A pipe that stays open and empty, for a child's standard input: reading it would wait
+// for ever. Both ends are closed when the object goes.
+class IdlePipe {
+public:
+    explicit IdlePipe(const std::filesystem::path& dir);
+    ~IdlePipe();
+    IdlePipe(const IdlePipe&) = delete;
+    IdlePipe& operator=(const IdlePipe&) = delete;
+    int readingEnd() const { return reader_; }
+
+private:
+    int reader_ = -1;
+    int writer_ = -1;
+};
+
 // A symbolic link that points at itself.
 void makeSymlinkLoop(const std::filesystem::path& at);
 

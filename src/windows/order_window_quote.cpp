@@ -6,6 +6,7 @@
 #include "windows/order_window.h"
 
 #include "convert/convert.h"
+#include "convert/local_time.h"
 
 #include <cstdio>
 #include <ctime>
@@ -65,9 +66,7 @@ void TForm1::CopyDetailedQuote() {
 }
 
 std::u16string todayText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = localTime(std::time(nullptr));
     char buf[48];
     std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", local.tm_mday, local.tm_mon + 1,
                   local.tm_year + 1900);

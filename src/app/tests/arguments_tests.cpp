@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -28,7 +27,6 @@ protected:
         fs::create_directories(dir_ / "shop");
         std::ofstream(dir_ / "prices 2026.xlsx") << "x";
         std::ofstream(dir_ / "-dash.xlsx") << "x";
-        ::mkfifo((dir_ / "pipe").c_str(), 0600);
     }
     std::string at(const std::string& name) const { return (dir_ / name).string(); }
 
@@ -103,6 +101,7 @@ TEST_F(ArgumentsTest, HelpNamesEveryFormatAndEveryNameTriedInAFolder) {
 }
 
 TEST_F(ArgumentsTest, WrongCommandLinesFailWithAMessage) {
+    kliche::testfiles::makeFifo(dir_ / "pipe");
     struct Case {
         std::vector<std::string> args;
         int status;

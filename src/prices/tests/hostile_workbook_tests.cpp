@@ -4,21 +4,16 @@
 // PriceError, and stay within a bounded amount of memory whatever it is fed.
 
 #include "prices/price_loader.h"
+#include "prices/tests/damaged_xls.h"
 #include "prices/tests/random_table.h"
 #include "testing/child_process.h"
 #include "testing/ole2_writer.h"
 #include "testing/test_files.h"
 #include "testing/test_names.h"
 
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <zip.h>
 #include <zlib.h>
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -30,6 +25,7 @@ namespace {
 
 using namespace kliche;
 using namespace kliche::testfiles;
+using namespace kliche::testfiles::xlsdamage;
 
 // Runs kliche-prices (or a copy of it) on one workbook.
 testprocess::ChildRun runTool(const std::filesystem::path& tool, const std::string& workbook,
@@ -440,48 +436,6 @@ struct MemoryCase {
     int exitStatus; // of kliche-prices: 0 read, 2 refused
 };
 
-// ---- a real .xls damaged in its compound document or its records ----------------------
-
-std::uint32_t get32(const std::string& b, std::size_t at) {
-    std::uint32_t v = 0;
-    for (int k = 3; k >= 0; --k)
-        v = v << 8 | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
-    return v;
-}
-void put32(std::string& b, std::size_t at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k)
-        b[at + static_cast<std::size_t>(k)] = static_cast<char>(v >> (8 * k));
-}
-
-// LibreOffice's .xls of the kinds workbook: 512-byte sectors, its workbook stream of some
-// 70 KB in the main allocation table (so a chain of sectors of its own).
-struct CompoundDocument {
-    std::string bytes = readFile(fs::path(KLICHE_XLS_FIXTURES) / "libreoffice_kinds.xls");
-    static std::size_t sector(std::uint32_t s) { return 512 + 512 * std::size_t{s}; }
-    std::size_t fatEntry(std::uint32_t s) const {
-        return sector(get32(bytes, 0x4C + 4 * (s / 128))) + 4 * (s % 128);
-    }
-    // The directory entry of the workbook stream (the second in the first directory sector).
-    std::size_t workbookEntry() const {
-        const std::size_t at = sector(get32(bytes, 0x30)) + 128;
-        if (bytes.compare(at, 16, std::string("W\0o\0r\0k\0b\0o\0o\0k\0", 16)) != 0)
-            throw std::runtime_error("the fixture's directory has changed");
-        return at;
-    }
-};
-
-std::string xlsDamaged(const std::function<void(CompoundDocument&)>& damage) {
-    CompoundDocument d;
-    damage(d);
-    return d.bytes;
-}
-
-// Every stream is then taken for one of the mini stream, whose few blocks cannot hold
-// the workbook stream: libgsf refuses to open it.
-std::string xlsWithHugeMiniStreamCutoff() {
-    return xlsDamaged([](CompoundDocument& d) { put32(d.bytes, 0x38, 0xFFFFFFFD); });
-}
-
 std::vector<MemoryCase> memoryCases() {
     return {
         {"xls whose workbook sectors loop",
@@ -643,44 +597,6 @@ std::vector<MemoryCase> memoryCases() {
     };
 }
 
-// What libgsf notes about a damaged compound document stays out of the process's log,
-// while anything else logged through GLib, which the program shares with Qt, reaches the
-// handlers it reached before any workbook was read.
-struct LogRecord {
-    std::string domain, message;
-};
-
-void recordLog(const gchar* domain, GLogLevelFlags, const gchar* message, gpointer records) {
-    static_cast<std::vector<LogRecord>*>(records)->push_back(
-        {domain ? domain : "", message ? message : ""});
-}
-
-TEST(HostileXls, LibgsfNotesAreDroppedAndOtherLogMessagesStillReachTheirHandler) {
-    std::vector<LogRecord> records;
-    const GLogFunc previous = g_log_set_default_handler(recordLog, &records);
-    const std::vector<std::pair<const char*, std::string>> damaged = {
-        {"sectors past the end", xlsDamaged([](CompoundDocument& d) {
-             const std::uint32_t start = get32(d.bytes, d.workbookEntry() + 0x74);
-             put32(d.bytes, d.fatEntry(start), 0x7FFFFFF0);
-         })},
-        {"mini-stream cutoff of 4 GB", xlsWithHugeMiniStreamCutoff()},
-    };
-    for (const auto& [name, bytes] : damaged) {
-        SCOPED_TRACE(name);
-        EXPECT_THROW(readPriceCellsFromMemory(bytes, "Price"), PriceError);
-    }
-    for (const LogRecord& r : records)
-        ADD_FAILURE() << "logged while reading: [" << r.domain << "] " << r.message;
-    records.clear();
-    g_warning("a warning of the program itself");
-    g_log("GLib-GObject", G_LOG_LEVEL_WARNING, "a warning of GObject");
-    g_log_set_default_handler(previous, nullptr);
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].domain, "");
-    EXPECT_EQ(records[0].message, "a warning of the program itself");
-    EXPECT_EQ(records[1].domain, "GLib-GObject");
-}
-
 // The same damaged files read by kliche-prices: the report goes to the standard output,
 // and nothing at all to the standard error stream.
 TEST(HostileXls, DamagedFilesLeaveTheStandardErrorStreamEmpty) {
@@ -704,6 +620,8 @@ constexpr long kReaderLimitKb = 192 * 1024;
 constexpr long kReaderLimitKb = 96 * 1024;
 #endif
 
+// This program's resident memory where the system tells it (/proc), else nothing: a
+// child that starts out with none of this program's pages is bounded by the limit alone.
 long residentKb() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -720,27 +638,16 @@ TEST(HostileMemory, EachInputIsReadOrRefusedWithinBoundedMemory) {
         ASSERT_LE(bytes.size(), 10u << 20);
         writeFile(dir.path() / "Price", bytes);
         const long ownKb = residentKb();
-        const pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execl(KLICHE_PRICES_TOOL, KLICHE_PRICES_TOOL, (dir.path() / "Price").c_str(),
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        rusage usage{};
-        ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-        ASSERT_TRUE(WIFEXITED(status))
-            << "kliche-prices did not exit normally (signal " << WTERMSIG(status) << ")";
-        EXPECT_EQ(WEXITSTATUS(status), c.exitStatus);
-        EXPECT_LT(usage.ru_maxrss, ownKb + kReaderLimitKb)
-            << "peak resident memory " << usage.ru_maxrss / 1024 << " MB, this program "
+        const testprocess::ChildRun r =
+            runTool(KLICHE_PRICES_TOOL, (dir.path() / "Price").string(), false);
+        ASSERT_GE(r.status, 0) << "kliche-prices did not exit normally";
+        EXPECT_EQ(r.status, c.exitStatus);
+        ASSERT_GT(r.peakMemoryKb, 0) << "the system told no peak memory";
+        EXPECT_LT(r.peakMemoryKb, ownKb + kReaderLimitKb)
+            << "peak resident memory " << r.peakMemoryKb / 1024 << " MB, this program "
             << ownKb / 1024 << " MB";
         std::cout << "  " << c.name << ": " << bytes.size() / 1024 << " KB, peak "
-                  << usage.ru_maxrss / 1024 << " MB (this program at the fork: " << ownKb / 1024
+                  << r.peakMemoryKb / 1024 << " MB (this program at the start: " << ownKb / 1024
                   << " MB)\n";
     }
 }

@@ -1,6 +1,8 @@
 // kliche-prices as a script sees it: exit status and output.
 
 #include "convert/chars.h"
+#include "convert/json_text.h"
+#include "convert/path_text.h"
 #include "prices/price_loader.h"
 #include "prices/workbook_formats.h"
 #include "testing/child_process.h"
@@ -9,12 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -51,14 +51,14 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::string& lo
 
 TEST(PricesTool, PrintsEveryCellOfTheSampleAndSucceeds) {
     const fs::path sample = KLICHE_SAMPLE_PRICE;
-    const ToolRun text = runTool({sample});
+    const ToolRun text = runTool({sample.string()});
     EXPECT_EQ(text.status, 0) << text.output;
     EXPECT_NE(text.output.find(" 1  M2   SS              \"30\"\n"), std::string::npos)
         << text.output;
     EXPECT_NE(text.output.find("42  A19  TP              0.5\n"), std::string::npos) << text.output;
 
     // A directory stands for the Price workbook in it.
-    const ToolRun json = runTool({"--json", sample.parent_path()});
+    const ToolRun json = runTool({"--json", sample.parent_path().string()});
     EXPECT_EQ(json.status, 0) << json.output;
     EXPECT_NE(json.output.find("\"complete\": true"), std::string::npos);
     EXPECT_NE(
@@ -71,8 +71,8 @@ TEST(PricesTool, PrintsEveryCellOfTheSampleAndSucceeds) {
 
 TEST(PricesTool, NamesTheCellWhereReadingStopped) {
     // A Russian locale reads the text " 12,5 " in C3 as a number, so the reading gets to J5.
-    const ToolRun r =
-        runTool({"--json", fs::path(KLICHE_PRICE_FIXTURES) / "op_bad_j5.xlsx"}, "ru_RU.UTF-8");
+    const ToolRun r = runTool(
+        {"--json", (fs::path(KLICHE_PRICE_FIXTURES) / "op_bad_j5.xlsx").string()}, "ru_RU.UTF-8");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(
         r.output.find(
@@ -93,7 +93,7 @@ TEST(PricesTool, ReportsAnUnusableFileAndArguments) {
     const kliche::testfiles::TempDir dir("kliche-prices-empty");
     const fs::path empty = dir.path() / "empty";
     std::ofstream(empty).close();
-    const ToolRun r = runTool({empty});
+    const ToolRun r = runTool({empty.string()});
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_NE(
         r.output.find("Книгу цен прочитать не удалось: Книга цен " + empty.string() + " пуста"),
@@ -151,9 +151,29 @@ TEST(PricesTool, GivesTheWindowsMessageForTheSameFolder) {
             window = e.what();
         }
         ASSERT_FALSE(window.empty());
-        const ToolRun tool = runTool({dir.path()});
+        const ToolRun tool = runTool({dir.path().string()});
         EXPECT_NE(tool.status, 0);
         EXPECT_EQ(toolMessage(tool.output), window);
+    }
+}
+
+// Shops name their folders and workbooks in Russian: such a name reaches the reader and
+// comes back in the JSON unchanged, on every system.
+TEST(PricesTool, ReadsAWorkbookWithACyrillicNameInACyrillicFolder) {
+    kliche::testfiles::TempDir dir;
+    const fs::path folder = dir.path() / kliche::pathFromUtf8("Цены 2026");
+    fs::create_directory(folder);
+    const fs::path workbook = folder / kliche::pathFromUtf8("Прайс.xlsx");
+    fs::copy_file(KLICHE_SAMPLE_PRICE, workbook);
+    fs::copy_file(KLICHE_SAMPLE_PRICE, folder / "Price");
+    const std::pair<fs::path, fs::path> rows[] = {{workbook, workbook}, {folder, folder / "Price"}};
+    for (const auto& [named, read] : rows) {
+        SCOPED_TRACE(kliche::utf8Of(named));
+        const ToolRun r = runTool({"--json", kliche::utf8Of(named)});
+        EXPECT_EQ(r.status, 0) << r.output;
+        EXPECT_NE(r.output.find("\"file\": " + kliche::jsonString(kliche::utf8Of(read)) + ","),
+                  std::string::npos)
+            << r.output;
     }
 }
 
@@ -176,18 +196,6 @@ TEST(PricesTool, JsonIsUtf8WhateverTheFileIsCalled) {
 }
 
 // ---- Names that are no workbook file ------------------------------------------------
-
-// Runs the tool as the user "nobody" when the tests run as root, whose reading no file
-// rights stop; as it is when the file rights already apply to this user.
-kliche::testprocess::ChildSpec withoutRootsRights(kliche::testprocess::ChildSpec spec) {
-    if (::geteuid() != 0) return spec;
-    std::vector<std::string> arguments{"--reuid=65534", "--regid=65534", "--clear-groups",
-                                       spec.program.string()};
-    arguments.insert(arguments.end(), spec.arguments.begin(), spec.arguments.end());
-    spec.program = "/usr/bin/setpriv";
-    spec.arguments = std::move(arguments);
-    return spec;
-}
 
 struct FileShape {
     const char* name;
@@ -268,7 +276,7 @@ TEST_P(PricesToolFileShape, IsReportedForWhatItIs) {
     std::error_code ec;
     const fs::path workbook = fs::is_directory(given, ec) ? given / "Price" : given;
     const auto spec = toolSpec({given.string()});
-    const ToolRun r = runSpec(shape.rights ? withoutRootsRights(spec) : spec);
+    const ToolRun r = runSpec(shape.rights ? kliche::testprocess::withoutRootsRights(spec) : spec);
     fs::permissions(dir.path(), fs::perms::owner_all);
     for (const char* closed : {"closed", "prices.xlsx"})
         fs::permissions(dir.path() / closed, fs::perms::owner_all, ec);
@@ -282,19 +290,10 @@ INSTANTIATE_TEST_SUITE_P(Names, PricesToolFileShape, ::testing::ValuesIn(fileSha
 // Standard input left open by a program that writes nothing is no workbook either.
 TEST(PricesTool, AnIdlePipeOnStandardInputIsReportedNotWaitedOn) {
     kliche::testfiles::TempDir dir;
-    const fs::path pipe = dir.path() / "idle";
-    kliche::testfiles::makeFifo(pipe);
-    // Held open for writing, so that opening it for reading finds a writer and the tool
-    // gets a pipe that stays empty.
-    const int writer = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    const int reader = ::open(pipe.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
+    const kliche::testfiles::IdlePipe pipe(dir.path());
     auto spec = toolSpec({"/dev/stdin"});
-    spec.inputFd = reader;
+    spec.inputFd = pipe.readingEnd();
     const ToolRun r = runSpec(spec);
-    ::close(reader);
-    ::close(writer);
     EXPECT_EQ(r.status, 2) << r.output;
     EXPECT_EQ(toolMessage(r.output), "Книга цен /dev/stdin " + kNotAFile);
 }
@@ -332,8 +331,8 @@ TEST(PricesTool, AnXlsPrintsWhatItsXlsxTwinPrints) {
     };
     for (const auto& [xlsx, twin] : twins) {
         SCOPED_TRACE(twin.filename().string());
-        const ToolRun a = runTool({"--json", xlsx}, "ru_RU.UTF-8");
-        const ToolRun b = runTool({"--json", twin}, "ru_RU.UTF-8");
+        const ToolRun a = runTool({"--json", xlsx.string()}, "ru_RU.UTF-8");
+        const ToolRun b = runTool({"--json", twin.string()}, "ru_RU.UTF-8");
         EXPECT_EQ(b.status, a.status);
         EXPECT_NE(b.output.find("\"cells\": ["), std::string::npos) << b.output;
         EXPECT_EQ(withoutFile(b.output), withoutFile(a.output));

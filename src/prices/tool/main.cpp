@@ -9,8 +9,10 @@
 // Price workbook in it. Exit status: 0 all cells read, 1 the reading stopped at a
 // cell, 2 the workbook could not be used at all, 64 wrong arguments.
 
+#include "convert/command_line.h"
 #include "convert/convert.h"
 #include "convert/json_text.h"
+#include "convert/path_text.h"
 #include "convert/user_locale.h"
 #include "prices/price_loader.h"
 #include "prices/workbook_formats.h"
@@ -33,10 +35,10 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    useUtf8Console();
     bool json = false;
     std::optional<std::string> fileArg;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    for (const std::string& arg : commandLine(argc, argv).arguments) {
         if (arg == "--json") {
             json = true;
         } else if (arg == "--version") {
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
 
     PriceList prices;
     const PriceLoad load = loadPriceWorkbook(
-        fileArg ? std::filesystem::path(*fileArg) : std::filesystem::path("."), prices, separator);
+        fileArg ? pathFromUtf8(*fileArg) : std::filesystem::path("."), prices, separator);
     const std::string shownFile = workbookDisplayName(load.file);
     const bool workbookRead = load.workbookRead;
     const std::size_t read = load.cellsRead;

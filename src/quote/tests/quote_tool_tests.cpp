@@ -49,7 +49,7 @@ ToolRun runQuote(const std::vector<std::string>& args, const fs::path& dir,
 
 // The largest sizes are written as numbers; the reader turns them into the size texts.
 void writeWorkbook(const fs::path& file, const PriceList& p, const std::array<double, 4>& limits) {
-    lxw_workbook* book = workbook_new(file.c_str());
+    lxw_workbook* book = workbook_new(file.string().c_str());
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Price");
     writePriceCells(sheet, p);
     worksheet_write_number(sheet, 1, 12, limits[0], nullptr); // M2

@@ -12,9 +12,6 @@
 
 #include <xlsxwriter.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,7 +31,7 @@ using testfiles::writeFile;
 // A real workbook written by libxlsxwriter: every cell of the map holds the number of
 // `p` (the size texts as numbers). `pricesSheetActive` false leaves a notes sheet active.
 void writeRealWorkbook(const fs::path& file, const PriceList& p, bool pricesSheetActive = true) {
-    lxw_workbook* book = workbook_new(file.c_str());
+    lxw_workbook* book = workbook_new(file.string().c_str());
     lxw_worksheet* notes = workbook_add_worksheet(book, "Notes");
     worksheet_write_number(notes, 2, 1, 99999, nullptr);    // B3 of the notes
     worksheet_write_string(notes, 1, 12, "notes", nullptr); // M2 of the notes
@@ -276,7 +273,7 @@ std::vector<BadWorkbook> badWorkbooks() {
         {"unreadable",
          [](const fs::path& price, const PriceList& shop) {
              writeRealWorkbook(price, shop);
-             chmod(price.c_str(), 0);
+             fs::permissions(price, fs::perms::none);
          },
          "Книга цен {Price} не читается: нет прав на чтение файла.", "M2"},
         {"named pipe", [](const fs::path& price, const PriceList&) { testfiles::makeFifo(price); },
@@ -589,7 +586,7 @@ TEST_P(BadWorkbookTest, IsReportedAndTheWindowOpensWithWhatWasRead) {
     const PriceList shop = testPrices();
     row.make(price, shop);
     if (std::string(row.name) == "unreadable") {
-        if (std::FILE* probe = std::fopen(price.c_str(), "rb")) {
+        if (std::FILE* probe = std::fopen(price.string().c_str(), "rb")) {
             std::fclose(probe);
             GTEST_SKIP() << "file permissions do not stop this user from reading (running as root)";
         }

@@ -19,7 +19,7 @@ namespace {
 // Writes `p` as the shop would keep it: the prices on the second sheet, which is
 // the active one, and a notes sheet in front of it.
 void writeWorkbook(const std::filesystem::path& file, const PriceList& p) {
-    lxw_workbook* book = workbook_new(file.c_str());
+    lxw_workbook* book = workbook_new(file.string().c_str());
     lxw_worksheet* notes = workbook_add_worksheet(book, "Notes");
     worksheet_write_number(notes, 2, 1, 99999, nullptr); // B3 of the wrong sheet
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Price");
@@ -135,7 +135,7 @@ TEST_F(OrderFromWorkbookTest, magnesium_etched_congreve_path) {
 class NoWorkbookTest : public OrderFromWorkbookTest {
 protected:
     void writePrice(const std::filesystem::path& price) override {
-        std::FILE* out = std::fopen(price.c_str(), "wb");
+        std::FILE* out = std::fopen(price.string().c_str(), "wb");
         ASSERT_NE(out, nullptr);
         std::fputs("not a workbook", out);
         std::fclose(out);

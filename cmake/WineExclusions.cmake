@@ -1,0 +1,68 @@
+# The test cases left out of the Windows test programs when they run under Wine
+# (kliche_discover_tests in src/testing/CMakeLists.txt), each group with its reason. Every
+# other case of every test program runs there with the assertions it has on Linux.
+
+# .xls: Windows builds have no .xls module (libgsf and GLib are not built for Windows), so
+# an .xls workbook is refused there with the advice to save it as .xlsx; the cases that
+# read one cannot give their values. The refusal itself is tested (xls_refused_win_tests.cpp).
+set(kliche_wine_xls
+  XlsWorkbook.*
+  HostileXls.*
+  Writers/SameWorkbook.*
+  Shapes/Ole2Directory.*
+  PricesTool.AnXlsPrintsWhatItsXlsxTwinPrints)
+
+set(KLICHE_WINE_EXCLUDED_price_loader_tests
+  ${kliche_wine_xls}
+  # The decimal separator comes from the Windows regional settings, which Wine takes from
+  # its prefix when it starts, not from LC_ALL or LANG set for one child process.
+  PricesTool.NamesTheCellWhereReadingStopped
+  # Windows keeps file names in UTF-16: there is no name in another encoding to read.
+  PricesTool.JsonIsUtf8WhateverTheFileIsCalled
+  # Named pipes and symbolic links in folders, file modes, /dev/stdin, folders entered by
+  # a descriptor: POSIX file system shapes that Windows (or Wine) has not got.
+  PricesTool.AnIdlePipeOnStandardInputIsReportedNotWaitedOn
+  PricesTool.ReadsThePriceOfAFolderWithAPathTooLongToName
+  Names/PricesToolFileShape.IsReportedForWhatItIs/named_pipe
+  Names/PricesToolFileShape.IsReportedForWhatItIs/folder_whose_Price_is_a_named_pipe
+  Names/PricesToolFileShape.IsReportedForWhatItIs/symbolic_link_loop
+  Names/PricesToolFileShape.IsReportedForWhatItIs/folder_whose_Price_is_a_symbolic_link_loop
+  Names/PricesToolFileShape.IsReportedForWhatItIs/folder_whose_Price_links_to_a_name_too_long
+  Names/PricesToolFileShape.IsReportedForWhatItIs/file_without_the_right_to_read_it
+  Names/PricesToolFileShape.IsReportedForWhatItIs/folder_that_may_not_be_entered
+  # Wine takes paths longer than Windows' 260 characters: the name is looked up and found
+  # missing rather than refused as too long.
+  Names/PricesToolFileShape.IsReportedForWhatItIs/path_longer_than_the_system_takes
+  # Wine reports no peak working set for a process, so the memory bound cannot be read.
+  HostileMemory.*)
+
+set(KLICHE_WINE_EXCLUDED_windows_tests
+  # Shapes Windows has not got, and .xls, as above.
+  Catalogue/BadWorkbookTest.IsReportedAndTheWindowOpensWithWhatWasRead/named_pipe
+  Catalogue/BadWorkbookTest.IsReportedAndTheWindowOpensWithWhatWasRead/symbolic_link_loop
+  Catalogue/BadWorkbookTest.IsReportedAndTheWindowOpensWithWhatWasRead/symbolic_link_to_a_name_too_long
+  Catalogue/BadWorkbookTest.IsReportedAndTheWindowOpensWithWhatWasRead/_xls*
+  # A million actions take a while under Wine: a test of its own (RandomUser.wine).
+  RandomUser.*)
+
+set(KLICHE_WINE_EXCLUDED_quote_tests
+  # The separator from LC_ALL of the child, as above.
+  QuoteToolTest.etched_foil_and_brass_congreve_print_the_windows_quote_and_their_terms
+  QuoteToolTest.random_orders_on_random_workbooks_quote_what_the_window_shows
+  # A named pipe and a folder entered by a descriptor, as above.
+  QuoteToolTest.a_named_pipe_for_the_workbook_is_reported_not_waited_on
+  QuoteToolTest.the_price_of_a_folder_with_a_path_too_long_to_name_is_read)
+
+set(KLICHE_WINE_EXCLUDED_app_tests
+  # A symbolic link loop and a named pipe, as above.
+  ArgumentsTest.ANameThatCannotBeLookedAtIsLeftToTheWorkbooksReport
+  ArgumentsTest.WrongCommandLinesFailWithAMessage)
+
+# Qt's offscreen platform on Windows reads fonts with FreeType from one folder and has no
+# substitution table, so the design's Times New Roman finds no stand-in there. The real
+# window (the windows platform, with Wine's font replacement) is checked by
+# scripts/windows.sh's screenshot instead.
+set(KLICHE_WINE_EXCLUDED_qtview_tests
+  QtViewTest.widgets_show_the_design_and_follow_every_change)
+set(KLICHE_WINE_EXCLUDED_windows_gui_tests
+  WindowLook.every_caption_fits_the_box_it_was_designed_for)

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The Windows kliche.exe under Wine, on the X display of $DISPLAY (scripts/windows.sh runs
+# this under Xvfb): started in a folder holding the sample as its Price, the window must
+# open with the design's client size, and an order clicked and typed as a user does
+# (xdotool) must give the price kliche-quote gives for it on Linux; the quote copied with
+# Ctrl+C is read from the clipboard. A screenshot of the priced window is written.
+#
+# Usage: scripts/windows-window.sh WINDOWS-BUILD LINUX-BUILD SCREENSHOT.png
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+winbuild=$1 linuxbuild=$2 screenshot=$3
+work="$(mktemp -d)"
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+cp "$root/sample/Price" "$work/Price"
+(cd "$work" && exec "$winbuild/wine-run" "$winbuild/src/app/kliche.exe") >"$work/kliche.log" 2>&1 &
+pid=$!
+
+window="$(timeout 120 xdotool search --sync --name 'Расчет стоимости клише' | head -n 1)"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# The design's client area is 630 × 695; with no window manager the X window is the client.
+if [ "$WIDTH" != 630 ] || [ "$HEIGHT" != 695 ]; then
+  echo "windows-window: the window is ${WIDTH}x$HEIGHT, the design 630x695" >&2
+  exit 1
+fi
+# A click into a control at its design place (left, top in the window's client area; a
+# box's square is 8 pixels in).
+click() {
+  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+  sleep 0.7
+}
+box() { click $(($1 + 8)) $(($2 + 8)); }
+box 152 48                  # Магний
+box 488 48                  # Травление
+box $((16 + 16)) $((88 + 47))   # Тип клише (16, 88): Тиснение
+box $((16 + 109)) $((215 + 55)) # Толщина пластины (16, 215): 4 мм
+box $((326 + 16)) $((88 + 24))  # Исходное изображение (326, 88): Файл, which focuses Ширина
+xdotool type --delay 80 "10,0"
+click $((240 + 259)) $((216 + 60)) # Размер клише (240, 216): Высота
+xdotool type --delay 80 "15,0"
+box $((16 + 16)) $((376 + 25)) # Сопутствующие работы (16, 376): Резка фасок
+box $((16 + 16)) $((376 + 48)) # Фрезерование полок по периметру
+box $((16 + 16)) $((504 + 48)) # Сопутствующие услуги (16, 504): Срочный заказ в будние дни
+click $((326 + 50)) 670        # Рассчитать
+sleep 1
+xdotool key ctrl+c
+sleep 1
+xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$screenshot"
+window_total="$(xclip -o -selection clipboard | tr -d '\r' | grep '^Итого:' || true)"
+linux_total="$(cd "$work" && LC_ALL=C.UTF-8 "$linuxbuild/src/quote/kliche-quote" \
+  --material magnesium --method etching --type stamping --thickness 4 --source file \
+  --size 10,0x15,0 --bevel --milling --urgent weekdays | grep '^Итого:')"
+if [ -z "$window_total" ] || [ "$window_total" != "$linux_total" ]; then
+  echo "windows-window: the window under Wine copied '$window_total'," >&2
+  echo "kliche-quote on Linux gives '$linux_total'" >&2
+  exit 1
+fi
+echo "== window: 630x695 at $X,$Y; the order prices '$window_total' as on Linux; $screenshot"

@@ -1,0 +1,74 @@
+// The parts of the test files that are the system's own: private folders, named pipes,
+// and folders deeper than one path can name, on POSIX systems.
+
+#include "testing/test_files.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kliche::testfiles {
+
+TempDir::TempDir(std::string_view prefix) {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+    path_ = pattern;
+}
+
+void makeFifo(const std::filesystem::path& at) {
+    if (::mkfifo(at.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+}
+
+// A named pipe held open for writing, so that opening it for reading finds a writer and
+// the reader gets a pipe that stays empty.
+IdlePipe::IdlePipe(const std::filesystem::path& dir) {
+    const std::filesystem::path pipe = dir / "idle";
+    makeFifo(pipe);
+    writer_ = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    if (writer_ < 0) throw std::runtime_error("cannot open the idle pipe for writing");
+    reader_ = ::open(pipe.c_str(), O_RDONLY | O_CLOEXEC);
+    if (reader_ < 0) {
+        ::close(writer_);
+        throw std::runtime_error("cannot open the idle pipe for reading");
+    }
+}
+
+IdlePipe::~IdlePipe() {
+    ::close(reader_);
+    ::close(writer_);
+}
+
+DeepFolder::DeepFolder(const std::filesystem::path& dir) : top_(dir / std::string(200, 'd')) {
+    const std::string name(200, 'd');
+    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int i = 0; i < 25 && fd_ >= 0; ++i) {
+        if (::mkdirat(fd_, name.c_str(), 0700) != 0) throw std::runtime_error("mkdirat failed");
+        const int next = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd_);
+        fd_ = next;
+    }
+    if (fd_ < 0) throw std::runtime_error("cannot enter the deep folder");
+}
+
+DeepFolder::~DeepFolder() {
+    ::close(fd_);
+    // Deeper than std::filesystem::remove_all can name; rm walks it by relative names.
+    const std::string command = "rm -rf '" + top_.string() + "'";
+    [[maybe_unused]] const int status = std::system(command.c_str());
+}
+
+void DeepFolder::copyIn(const std::filesystem::path& file, const std::string& name) const {
+    const std::string bytes = readFile(file);
+    const int out = ::openat(fd_, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (out < 0) throw std::runtime_error("cannot write into the deep folder");
+    const bool written =
+        ::write(out, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::close(out);
+    if (!written) throw std::runtime_error("cannot write into the deep folder");
+}
+
+} // namespace kliche::testfiles
