@@ -20,6 +20,12 @@ namespace {
 using Version = const char* (*)();
 using Write = int (*)(const PricedOrder*, const char*, char*, std::size_t);
 
+// GetProcAddress returns every function as one type; through the generic function type
+// the compiler takes the cast to the real one.
+template <typename Function> Function symbol(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+}
+
 std::filesystem::path programFile() {
     std::wstring name(MAX_PATH, L'\0');
     for (;;) {
@@ -52,10 +58,8 @@ std::string writeQuotePdf(const PricedOrder& quote, const std::string& path) {
         if (!module)
             return "модуль " + utf8Of(place) + " не загружается (код " +
                    std::to_string(GetLastError()) + ")";
-        const auto version =
-            reinterpret_cast<Version>(GetProcAddress(module, "kliche_quote_pdf_version"));
-        const auto write =
-            reinterpret_cast<Write>(GetProcAddress(module, "kliche_quote_pdf_write"));
+        const auto version = symbol<Version>(module, "kliche_quote_pdf_version");
+        const auto write = symbol<Write>(module, "kliche_quote_pdf_write");
         if (!version || !write || std::strcmp(version(), kliche::version) != 0)
             return "модуль " + utf8Of(place) + " другой версии";
         char failure[1024] = "";

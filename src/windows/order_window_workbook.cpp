@@ -6,6 +6,7 @@
 #include "windows/order_window.h"
 
 #include "convert/convert.h"
+#include "convert/local_time.h"
 
 #include <chrono>
 #include <cstdio>
@@ -24,8 +25,7 @@ std::u16string modifiedText(const std::filesystem::path& file) {
     const std::time_t time = std::chrono::system_clock::to_time_t(
         std::chrono::time_point_cast<std::chrono::system_clock::duration>(
             std::chrono::file_clock::to_sys(written)));
-    std::tm local{};
-    localtime_r(&time, &local);
+    const std::tm local = localTime(time);
     char buf[48];
     std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %02d:%02d", local.tm_mday, local.tm_mon + 1,
                   local.tm_year + 1900, local.tm_hour, local.tm_min);

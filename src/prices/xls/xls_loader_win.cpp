@@ -8,7 +8,7 @@
 namespace kliche::xls {
 
 PriceCellValues readXls(const std::filesystem::path&, std::string_view,
-                        const std::string& displayName) {
+                        const std::string& displayName, std::u16string*) {
     workbook::fail(displayName, "сохранена в формате Excel 97–2003 (.xls), который Kliche для "
                                 "Windows не читает. Сохраните книгу как книгу Excel (.xlsx).");
 }

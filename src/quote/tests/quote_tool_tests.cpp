@@ -492,7 +492,7 @@ BatchRun runBatch(const std::vector<std::string>& lines, const std::vector<std::
     for (const std::string& line : lines)
         text += line + "\n";
     testfiles::writeFile(input, text);
-    const int fd = open(input.c_str(), O_RDONLY);
+    const int fd = open(input.string().c_str(), O_RDONLY);
     testprocess::ChildSpec spec;
     spec.program = KLICHE_QUOTE_TOOL;
     spec.arguments = args;

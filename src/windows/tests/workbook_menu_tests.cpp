@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 // Writes `p` as the shop keeps it, on a sheet "Цены"; `j5Text`, when given, stands in
 // J5 instead of the price of a hole.
 void writeWorkbook(const fs::path& file, const PriceList& p, const char* j5Text = nullptr) {
-    lxw_workbook* book = workbook_new(file.c_str());
+    lxw_workbook* book = workbook_new(file.string().c_str());
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Цены");
     writePriceCells(sheet, p);
     worksheet_write_number(sheet, 1, 12, std::stod(toUtf8(p.SS)), nullptr);
