@@ -34,7 +34,9 @@ set(KLICHE_WINE_EXCLUDED_price_loader_tests
   # missing rather than refused as too long.
   Names/PricesToolFileShape.IsReportedForWhatItIs/path_longer_than_the_system_takes
   # Wine reports no peak working set for a process, so the memory bound cannot be read.
-  HostileMemory.*)
+  HostileMemory.*
+  # The located report of a bad cell read from an .xls, which Windows refuses (as above).
+  Formats/LoadReport.SaysWhereTheReadingStoppedBeforeThePlatformsText/xls_*)
 
 set(KLICHE_WINE_EXCLUDED_windows_tests
   # Shapes Windows has not got, and .xls, as above.
@@ -43,7 +45,10 @@ set(KLICHE_WINE_EXCLUDED_windows_tests
   Catalogue/BadWorkbookTest.IsReportedAndTheWindowOpensWithWhatWasRead/symbolic_link_to_a_name_too_long
   Catalogue/BadWorkbookTest.IsReportedAndTheWindowOpensWithWhatWasRead/_xls*
   # A million actions take a while under Wine: a test of its own (RandomUser.wine).
-  RandomUser.*)
+  RandomUser.*
+  # Not yet ported: the test names its Cyrillic folder with a narrow string, which Windows
+  # takes in the ANSI code page.
+  WorkbookMenuTest.opening_a_bad_workbook_reports_it_and_the_window_goes_on_with_what_was_read)
 
 set(KLICHE_WINE_EXCLUDED_quote_tests
   # The separator from LC_ALL of the child, as above.
@@ -51,12 +56,28 @@ set(KLICHE_WINE_EXCLUDED_quote_tests
   QuoteToolTest.random_orders_on_random_workbooks_quote_what_the_window_shows
   # A named pipe and a folder entered by a descriptor, as above.
   QuoteToolTest.a_named_pipe_for_the_workbook_is_reported_not_waited_on
-  QuoteToolTest.the_price_of_a_folder_with_a_path_too_long_to_name_is_read)
+  QuoteToolTest.the_price_of_a_folder_with_a_path_too_long_to_name_is_read
+  # Not yet ported: the page is read back with pdftotext, a Linux program that the test,
+  # running under Wine, starts as a Windows one.
+  QuoteToolTest.the_pdf_page_holds_the_customers_quote_on_a4
+  QuoteToolTest.a_pdf_that_cannot_be_written_gives_the_reason_and_status_1)
+set(KLICHE_WINE_EXCLUDED_quotepage_tests
+  # Not yet ported: pdftotext, as above.
+  QuotePage.PrintedAndSavedPagesHoldTheCustomersQuote)
+set(KLICHE_WINE_EXCLUDED_quote_output_tests
+  # Not yet ported: pdftotext, as above, and the expected names written with "/" where
+  # Qt's Windows dialogs give "\\".
+  QuoteOutput.PrintingOpensQtsPrintDialogFromTheModule
+  QuoteOutput.SaveOffersTheDatedNameInDocumentsAndWritesTheQuote)
 
 set(KLICHE_WINE_EXCLUDED_app_tests
   # A symbolic link loop and a named pipe, as above.
   ArgumentsTest.ANameThatCannotBeLookedAtIsLeftToTheWorkbooksReport
-  ArgumentsTest.WrongCommandLinesFailWithAMessage)
+  ArgumentsTest.WrongCommandLinesFailWithAMessage
+  # Not yet ported: the expected names are written with "/" where the Windows build gives
+  # "\\".
+  ArgumentsTest.AMissingOrUnusableNameIsLeftToTheWorkbooksReport
+  ArgumentsTest.ThePriceSourceFollowsTheCommandLineThenTheChosenFile)
 
 # Qt's offscreen platform on Windows reads fonts with FreeType from one folder and has no
 # substitution table, so the design's Times New Roman finds no stand-in there. The real
@@ -65,4 +86,6 @@ set(KLICHE_WINE_EXCLUDED_app_tests
 set(KLICHE_WINE_EXCLUDED_qtview_tests
   QtViewTest.widgets_show_the_design_and_follow_every_change)
 set(KLICHE_WINE_EXCLUDED_windows_gui_tests
-  WindowLook.every_caption_fits_the_box_it_was_designed_for)
+  WindowLook.every_caption_fits_the_box_it_was_designed_for
+  # Not yet ported: the About box's path is expected with "/".
+  WorkbookMenuGuiTest.the_windows_menu_tells_about_the_program)
