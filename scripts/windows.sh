@@ -422,7 +422,11 @@ compareJson() {
       [ "$tool" = quote ] && args=(--json --prices "$f" "${order[@]}")
       linux="$out/$name.$tool.linux.json"
       windows="$out/$name.$tool.windows.json"
-      LC_ALL=C.UTF-8 "$root/build/release/src/$tool/kliche-$tool" "${args[@]}" >"$linux" 2>&1 || true
+      # The Wine prefix has the number settings of English (United States): decimal point,
+      # comma between thousands. The Linux tools run under the same settings, from the
+      # locale the release tree compiles for its tests.
+      LOCPATH="$root/build/release/test-locales" LC_ALL=en_US.UTF-8 \
+        "$root/build/release/src/$tool/kliche-$tool" "${args[@]}" >"$linux" 2>&1 || true
       "$winbuild/wine-run" "$winbuild/src/$tool/kliche-$tool.exe" "${args[@]}" >"$windows" 2>&1 || true
       # The Windows name of the workbook, as JSON writes it (each backslash doubled).
       python3 - "$windows" "$f" <<'PY'
