@@ -46,7 +46,9 @@ xdotool key ctrl+c
 sleep 1
 xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$screenshot"
 window_total="$(xclip -o -selection clipboard | tr -d '\r' | grep '^Итого:' || true)"
-linux_total="$(cd "$work" && LC_ALL=C.UTF-8 "$linuxbuild/src/quote/kliche-quote" \
+# Under the Wine prefix's number settings, English (United States), on both sides.
+linux_total="$(cd "$work" && LOCPATH="$linuxbuild/test-locales" LC_ALL=en_US.UTF-8 \
+  "$linuxbuild/src/quote/kliche-quote" \
   --material magnesium --method etching --type stamping --thickness 4 --source file \
   --size 10,0x15,0 --bevel --milling --urgent weekdays | grep '^Итого:')"
 if [ -z "$window_total" ] || [ "$window_total" != "$linux_total" ]; then

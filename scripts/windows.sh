@@ -520,11 +520,16 @@ stepInstaller() {
   done
   # Qt looks for its plugins in the program's own folder: the windows platform and the
   # Windows styles, whose palette the classic look starts from.
+  # The modules loaded when the user prints or kliche-quote writes a PDF, beside the
+  # programs that look for them there.
+  cp "$winbuild/src/quotepage/kliche-print.dll" "$winbuild/src/quotepage/kliche-quote-pdf.dll" \
+    "$stage/"
   cp "$qtprefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
   for plugin in "$qtprefix"/plugins/styles/*.dll; do
     [ -f "$plugin" ] && cp "$plugin" "$stage/styles/"
   done
-  dllsOf "$stage"/*.exe "$stage"/platforms/*.dll "$stage"/styles/*.dll | sort -u |
+  dllsOf "$stage"/*.exe "$stage"/kliche-*.dll "$stage"/platforms/*.dll "$stage"/styles/*.dll |
+    sort -u |
     while IFS= read -r dll; do cp "$dll" "$stage/"; done
   $triplet-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
   cp "$root/README.md" "$stage/README.md"
