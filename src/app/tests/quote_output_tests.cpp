@@ -6,7 +6,7 @@
 
 #include "convert/convert.h"
 #include "cost/cost.h"
-#include "testing/child_process.h"
+#include "testing/pdf_text.h"
 #include "testing/test_files.h"
 
 #include <QApplication>
@@ -53,19 +53,6 @@ void onDialog(std::function<void(QDialog&)> step) {
     });
 }
 
-std::string wordsOf(const std::string& text) {
-    std::string words;
-    for (const char c : text) {
-        if (c == ' ' || c == '\n' || c == '\f') {
-            if (!words.empty() && words.back() != ' ') words += ' ';
-        } else {
-            words += c;
-        }
-    }
-    if (!words.empty() && words.back() == ' ') words.pop_back();
-    return words;
-}
-
 TEST(QuoteOutput, SaveOffersTheDatedNameInDocumentsAndWritesTheQuote) {
     const testfiles::TempDir home;
     fs::create_directories(home.path() / "Documents");
@@ -89,11 +76,8 @@ TEST(QuoteOutput, SaveOffersTheDatedNameInDocumentsAndWritesTheQuote) {
     EXPECT_EQ(shown, offered);
     const fs::path saved = home.path() / "Documents" / "Иванов.pdf";
     ASSERT_TRUE(fs::exists(saved));
-    testprocess::ChildSpec text;
-    text.program = KLICHE_PDFTOTEXT;
-    text.arguments = {"-layout", "-enc", "UTF-8", saved.string(), "-"};
-    const testprocess::ChildRun run = testprocess::runChild(text);
-    EXPECT_EQ(wordsOf(run.out), wordsOf(toUtf8(customerQuoteText(q))));
+    EXPECT_EQ(testfiles::wordsOf(testfiles::pdfText(saved)),
+              testfiles::wordsOf(toUtf8(customerQuoteText(q))));
 
     // Cancelled: nothing is written.
     fs::remove(saved);

@@ -6,6 +6,7 @@
 #include "prices/price_loader.h"
 #include "prices/tests/damaged_xls.h"
 #include "prices/tests/random_table.h"
+#include "prices/tests/run_tool.h"
 #include "testing/child_process.h"
 #include "testing/ole2_writer.h"
 #include "testing/test_files.h"
@@ -27,15 +28,7 @@ using namespace kliche;
 using namespace kliche::testfiles;
 using namespace kliche::testfiles::xlsdamage;
 
-// Runs kliche-prices (or a copy of it) on one workbook.
-testprocess::ChildRun runTool(const std::filesystem::path& tool, const std::string& workbook,
-                              bool errorsIntoOut) {
-    testprocess::ChildSpec spec;
-    spec.program = tool;
-    spec.arguments = {workbook};
-    spec.errorsIntoOut = errorsIntoOut;
-    return testprocess::runChild(spec);
-}
+using testprocess::runTool;
 
 namespace fs = std::filesystem;
 

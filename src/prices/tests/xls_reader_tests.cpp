@@ -3,6 +3,7 @@
 // record by record; and damaged or hostile streams, which give a PriceError and no more.
 
 #include "prices/price_loader.h"
+#include "prices/tests/run_tool.h"
 #include "prices/xls/biff_reader.h"
 #include "prices/xls/xls_workbook.h"
 #include "testing/child_process.h"
@@ -22,15 +23,7 @@ using namespace kliche;
 using namespace std::string_literals;
 using namespace kliche::testfiles;
 
-// Runs kliche-prices (or a copy of it) on one workbook.
-testprocess::ChildRun runTool(const std::filesystem::path& tool, const std::string& workbook,
-                              bool errorsIntoOut) {
-    testprocess::ChildSpec spec;
-    spec.program = tool;
-    spec.arguments = {workbook};
-    spec.errorsIntoOut = errorsIntoOut;
-    return testprocess::runChild(spec);
-}
+using testprocess::runTool;
 
 namespace fs = std::filesystem;
 using Kind = CellValue::Kind;

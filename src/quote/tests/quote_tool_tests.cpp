@@ -11,6 +11,7 @@
 #include "cost/quote.h"
 #include "prices/price_loader.h"
 #include "testing/child_process.h"
+#include "testing/pdf_text.h"
 #include "testing/test_files.h"
 
 #include <fcntl.h>
@@ -638,27 +639,6 @@ TEST_F(QuoteToolTest, a_batch_takes_no_order_options_on_its_command_line) {
                        "командной строке задается только --prices\n");
 }
 
-// A text with every run of blanks (line breaks, the page's columns, the narrow no-break
-// space that groups an amount's thousands) as one space.
-std::string wordsOf(const std::string& text) {
-    std::string spaced = text;
-    for (const std::string group : {"\u202F", "\u00A0"})
-        for (std::size_t at = spaced.find(group); at != std::string::npos;
-             at = spaced.find(group, at))
-            spaced.replace(at, group.size(), " ");
-    std::string words;
-    for (const char c : spaced) {
-        const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r';
-        if (blank) {
-            if (!words.empty() && words.back() != ' ') words += ' ';
-        } else {
-            words += c;
-        }
-    }
-    if (!words.empty() && words.back() == ' ') words.pop_back();
-    return words;
-}
-
 // The PDF page says what the customer's quote says, on one A4 page, and needs no display.
 TEST_F(QuoteToolTest, the_pdf_page_holds_the_customers_quote_on_a4) {
     writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
@@ -697,12 +677,8 @@ TEST_F(QuoteToolTest, the_pdf_page_holds_the_customers_quote_on_a4) {
         EXPECT_EQ(run.err, "");
         ASSERT_TRUE(fs::exists(pdf));
 
-        testprocess::ChildSpec text;
-        text.program = KLICHE_PDFTOTEXT;
-        text.arguments = {"-layout", "-enc", "UTF-8", pdf.string(), "-"};
-        const ToolRun shown = testprocess::runChild(text);
-        ASSERT_EQ(shown.status, 0) << shown.err;
-        EXPECT_EQ(wordsOf(shown.out), wordsOf(run.out)) << shown.out;
+        const std::string shown = testfiles::pdfText(pdf);
+        EXPECT_EQ(testfiles::wordsOf(shown), testfiles::wordsOf(run.out)) << shown;
 
         testprocess::ChildSpec info;
         info.program = KLICHE_PDFINFO;

@@ -6,7 +6,7 @@
 
 #include "convert/convert.h"
 #include "cost/cost.h"
-#include "testing/child_process.h"
+#include "testing/pdf_text.h"
 #include "testing/test_files.h"
 
 #include <QApplication>
@@ -154,35 +154,6 @@ TEST(QuotePage, AFullOrderStaysWithinTheMargins) {
     EXPECT_GT(inked, 0);
 }
 
-// A text with every run of blanks (line breaks, the page's columns, the narrow no-break
-// space that groups an amount's thousands) as one space.
-std::string wordsOf(const std::string& text) {
-    std::string spaced = text;
-    for (const std::string group : {"\u202F", "\u00A0"})
-        for (std::size_t at = spaced.find(group); at != std::string::npos;
-             at = spaced.find(group, at))
-            spaced.replace(at, group.size(), " ");
-    std::string words;
-    for (const char c : spaced) {
-        if (c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r') {
-            if (!words.empty() && words.back() != ' ') words += ' ';
-        } else {
-            words += c;
-        }
-    }
-    if (!words.empty() && words.back() == ' ') words.pop_back();
-    return words;
-}
-
-std::string pdfText(const std::filesystem::path& pdf) {
-    testprocess::ChildSpec spec;
-    spec.program = KLICHE_PDFTOTEXT;
-    spec.arguments = {"-layout", "-enc", "UTF-8", pdf.string(), "-"};
-    const testprocess::ChildRun run = testprocess::runChild(spec);
-    EXPECT_EQ(run.status, 0) << run.err;
-    return run.out;
-}
-
 // What the printer gets is the page that is saved: printed into a PDF file here.
 TEST(QuotePage, PrintedAndSavedPagesHoldTheCustomersQuote) {
     PricedOrder q = brassPlate(10, 15, 0.5);
@@ -202,6 +173,7 @@ TEST(QuotePage, PrintedAndSavedPagesHoldTheCustomersQuote) {
 
     const std::string customer = toUtf8(customerQuoteText(q));
     ASSERT_NE(customer.find("Итого: 21\u202F727,20 руб."), std::string::npos) << customer;
+    using testfiles::pdfText, testfiles::wordsOf;
     EXPECT_EQ(wordsOf(pdfText(dir.path() / "printed.pdf")), wordsOf(customer));
     EXPECT_EQ(wordsOf(pdfText(dir.path() / "saved.pdf")), wordsOf(customer));
     EXPECT_NE(quotepage::writeQuotePdf(

@@ -59,6 +59,32 @@ protected:
         clickBox(kUrgentWeekdays);
         calculate();
     }
+
+    // 1700 руб.: brass Congreve, 5 × 4 cm, 2 counter-matrices.
+    void orderBrassCongreve() {
+        clickBox(kBrass);
+        answerCount(u"2");
+        clickBox(kCongreve);
+        type(u"5,0");
+        type(u"4,0");
+        calculate();
+    }
+
+    // Magnesium blind etched at 3 mm from film, 5,5 × 4 cm, deep, urgent on days off: raised
+    // to the plate's minimum charge.
+    void orderMinimumCharge() {
+        clickBox(kMagnesium);
+        clickBox(kEtching);
+        clickBox(kBlind);
+        clickBox(k3mm);
+        clickBox(kFilm);
+        type(u"5,5");
+        click(*f->Edit2);
+        type(u"4,0");
+        clickBox(kDeep);
+        clickBox(kUrgentDaysOff);
+        calculate();
+    }
 };
 
 TEST_F(QuoteWindowTest, etched_foil_plate_shows_each_term_in_summing_order_and_copies_it) {
@@ -94,12 +120,7 @@ TEST_F(QuoteWindowTest, etched_foil_plate_shows_each_term_in_summing_order_and_c
 }
 
 TEST_F(QuoteWindowTest, brass_congreve_shows_both_minimums_and_the_count) {
-    clickBox(kBrass);
-    answerCount(u"2");
-    clickBox(kCongreve);
-    type(u"5,0");
-    type(u"4,0");
-    calculate();
+    orderBrassCongreve();
     ASSERT_EQ(f->Label8->caption(), u"1700 руб.");
     const std::u16string buildUp =
         u"Клише: минимальная стоимость 900 руб. (6 × 5 = 30 см² × 20 руб. = 600 руб.)\n"
@@ -135,17 +156,7 @@ TEST_F(QuoteWindowRoundingTest,
        minimum_charge_line_rounds_for_display_only_with_the_users_separator) {
     // Magnesium etched at 3 mm from film, 5,5 × 4,0: 6.5 × 5 = 32.5 cm² × 11 = 357.5,
     // raised to 1200; deep and urgent on days off each add 12.3456 % of it, 148.1472.
-    clickBox(kMagnesium);
-    clickBox(kEtching);
-    clickBox(kBlind);
-    clickBox(k3mm);
-    clickBox(kFilm);
-    type(u"5,5");
-    click(*f->Edit2);
-    type(u"4,0");
-    clickBox(kDeep);
-    clickBox(kUrgentDaysOff);
-    calculate();
+    orderMinimumCharge();
     // The lines show 148.15 twice, yet the total is the label's 1496.29, not their sum.
     ASSERT_EQ(f->Label8->caption(), u"1496.29 руб.");
     EXPECT_EQ(f->Label8->hint(),
@@ -197,25 +208,10 @@ protected:
             orderEtchedFoil();
             break;
         case QuotedOrder::BrassCongreve:
-            clickBox(kBrass);
-            answerCount(u"2");
-            clickBox(kCongreve);
-            type(u"5,0");
-            type(u"4,0");
-            calculate();
+            orderBrassCongreve();
             break;
         case QuotedOrder::MinimumCharge:
-            clickBox(kMagnesium);
-            clickBox(kEtching);
-            clickBox(kBlind);
-            clickBox(k3mm);
-            clickBox(kFilm);
-            type(u"5,5");
-            click(*f->Edit2);
-            type(u"4,0");
-            clickBox(kDeep);
-            clickBox(kUrgentDaysOff);
-            calculate();
+            orderMinimumCharge();
             break;
         }
     }
