@@ -39,5 +39,11 @@ done
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 echo "Installing: ${missing[*]}"
+# An install cut off part way (a killed run, a machine restarted) leaves dpkg half done, and
+# apt then refuses everything until the packages are configured (or their dependencies
+# fetched, for one unpacked without them).
+if [ -n "$($sudo dpkg --audit 2>/dev/null)" ]; then
+  DEBIAN_FRONTEND=noninteractive $sudo dpkg --configure -a || $sudo apt-get -f install -y -qq
+fi
 $sudo apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -77,6 +77,10 @@ stepDeps() {
     return
   fi
   say "deps: installing ${missing[*]}"
+  # An install cut off part way leaves dpkg half done, and apt then refuses everything.
+  if [ -n "$($sudo dpkg --audit 2>/dev/null)" ]; then
+    DEBIAN_FRONTEND=noninteractive $sudo dpkg --configure -a || $sudo apt-get -f install -y -qq
+  fi
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
