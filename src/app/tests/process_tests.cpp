@@ -4,6 +4,7 @@
 // and ends the run, so these run on the offscreen platform without a display.
 
 #include "kliche_config.h"
+#include "testing/build_tree.h"
 #include "testing/child_process.h"
 #include "testing/test_files.h"
 
@@ -62,14 +63,15 @@ protected:
         // The probe comes before the sanitizer run-time in a sanitizer build.
         asan += ":verify_asan_link_order=0";
         kliche::testprocess::ChildSpec spec;
-        spec.program = KLICHE_PROGRAM;
+        spec.program = kliche::buildtree::program;
         spec.arguments = arguments;
         spec.directory = cwd;
         spec.unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
         spec.environment = {"LC_ALL=C.UTF-8", "ASAN_OPTIONS=" + asan};
         if (start.display)
-            spec.environment.insert(spec.environment.end(), {"QT_QPA_PLATFORM=offscreen",
-                                                             "LD_PRELOAD=" KLICHE_WINDOW_PROBE});
+            spec.environment.insert(spec.environment.end(),
+                                    {"QT_QPA_PLATFORM=offscreen",
+                                     std::string("LD_PRELOAD=") + kliche::buildtree::windowProbe});
         if (start.answerMessages) spec.environment.push_back("KLICHE_PROBE_ANSWER_MESSAGES=1");
         int terminal = -1;
         if (start.terminal) {

@@ -1,4 +1,5 @@
 #include "convert/decimal_extended.h"
+#include "testing/sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -383,11 +384,7 @@ std::string randomText(std::mt19937_64& random) {
 // The sweep is there for the rounding. Under the sanitizers, whose checks slow the
 // big-number arithmetic some fiftyfold, a tenth of it still takes every path of the
 // conversion, which is what they look at.
-#if defined(KLICHE_SANITIZED)
-constexpr int kSweep = 20'000;
-#else
-constexpr int kSweep = 200'000;
-#endif
+const int kSweep = kliche::testfiles::underSanitizers() ? 20'000 : 200'000;
 
 TEST(DecimalToExtendedAgainstGlibc, SeededRandomSweep) {
     std::mt19937_64 random(11);

@@ -1,4 +1,5 @@
 #include "convert/user_locale.h"
+#include "testing/build_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST(UserSeparators, FollowTheLocaleThatTheEnvironmentNames) {
     };
     for (const Row& r : rows) {
         const LocaleEnvironment env;
-        LocaleEnvironment::set("LOCPATH", KLICHE_TEST_LOCPATH);
+        LocaleEnvironment::set("LOCPATH", kliche::buildtree::testLocales);
         LocaleEnvironment::set("LC_ALL", r.lcAll);
         LocaleEnvironment::set("LC_NUMERIC", r.lcNumeric);
         LocaleEnvironment::set("LANG", r.lang);

@@ -7,8 +7,10 @@
 #include "prices/tests/damaged_xls.h"
 #include "prices/tests/random_table.h"
 #include "prices/tests/run_tool.h"
+#include "testing/build_tree.h"
 #include "testing/child_process.h"
 #include "testing/ole2_writer.h"
+#include "testing/sanitizers.h"
 #include "testing/test_files.h"
 #include "testing/test_names.h"
 
@@ -32,7 +34,7 @@ using testprocess::runTool;
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = KLICHE_PRICE_FIXTURES;
+const fs::path kFixtures = buildtree::priceFixtures;
 const fs::path kSample = KLICHE_SAMPLE_PRICE;
 
 // The parts of a zip archive, in archive order.
@@ -599,19 +601,15 @@ TEST(HostileXls, DamagedFilesLeaveTheStandardErrorStreamEmpty) {
         TempDir dir;
         writeFile(dir.path() / "Price", c.bytes());
         const testprocess::ChildRun r =
-            runTool(KLICHE_PRICES_TOOL, (dir.path() / "Price").string(), false);
+            runTool(buildtree::pricesTool, (dir.path() / "Price").string(), false);
         const std::string& errors = r.err;
         EXPECT_EQ(r.status, c.exitStatus);
         EXPECT_EQ(errors, "");
     }
 }
 
-#if defined(KLICHE_SANITIZED)
 // Shadow memory and the quarantine of freed blocks come on top under the address sanitizer.
-constexpr long kReaderLimitKb = 192 * 1024;
-#else
-constexpr long kReaderLimitKb = 96 * 1024;
-#endif
+const long kReaderLimitKb = (underSanitizers() ? 192 : 96) * 1024;
 
 // This program's resident memory where the system tells it (/proc), else nothing: a
 // child that starts out with none of this program's pages is bounded by the limit alone.
@@ -632,7 +630,7 @@ TEST(HostileMemory, EachInputIsReadOrRefusedWithinBoundedMemory) {
         writeFile(dir.path() / "Price", bytes);
         const long ownKb = residentKb();
         const testprocess::ChildRun r =
-            runTool(KLICHE_PRICES_TOOL, (dir.path() / "Price").string(), false);
+            runTool(buildtree::pricesTool, (dir.path() / "Price").string(), false);
         ASSERT_GE(r.status, 0) << "kliche-prices did not exit normally";
         EXPECT_EQ(r.status, c.exitStatus);
         ASSERT_GT(r.peakMemoryKb, 0) << "the system told no peak memory";

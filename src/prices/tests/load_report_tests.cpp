@@ -4,6 +4,7 @@
 // a report that named the first sheet instead of the active one would show.
 
 #include "prices/price_loader.h"
+#include "testing/build_tree.h"
 #include "testing/test_names.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = KLICHE_PRICE_FIXTURES;
+const fs::path kFixtures = kliche::buildtree::priceFixtures;
 const fs::path kXls = KLICHE_XLS_FIXTURES;
 
 const std::string kTextToDouble = "Could not convert variant of type (OleStr) into type (Double)";

@@ -2,6 +2,7 @@
 // and hostile files, and the rule that a failure keeps what was read before it.
 
 #include "prices/price_loader.h"
+#include "testing/build_tree.h"
 #include "testing/ole2_writer.h"
 #include "testing/test_files.h"
 #include "testing/test_names.h"
@@ -19,7 +20,7 @@ using namespace kliche;
 using namespace kliche::testfiles;
 namespace fs = std::filesystem;
 
-const fs::path kFixtures = KLICHE_PRICE_FIXTURES;
+const fs::path kFixtures = kliche::buildtree::priceFixtures;
 
 // The kinds table every fixture writer stores (see tests/fixtures), read with a comma
 // as the decimal separator.

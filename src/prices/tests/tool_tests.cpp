@@ -5,6 +5,7 @@
 #include "convert/path_text.h"
 #include "prices/price_loader.h"
 #include "prices/workbook_formats.h"
+#include "testing/build_tree.h"
 #include "testing/child_process.h"
 #include "testing/test_files.h"
 #include "testing/test_names.h"
@@ -32,10 +33,11 @@ struct ToolRun {
 kliche::testprocess::ChildSpec toolSpec(const std::vector<std::string>& arguments,
                                         const std::string& locale = "C.UTF-8") {
     kliche::testprocess::ChildSpec spec;
-    spec.program = KLICHE_PRICES_TOOL;
+    spec.program = kliche::buildtree::pricesTool;
     spec.arguments = arguments;
     spec.environment = {"LC_ALL=" + locale, "LANG=" + locale};
-    if (locale != "C.UTF-8") spec.environment.push_back("LOCPATH=" KLICHE_TEST_LOCPATH);
+    if (locale != "C.UTF-8")
+        spec.environment.push_back(std::string("LOCPATH=") + kliche::buildtree::testLocales);
     spec.errorsIntoOut = true;
     return spec;
 }
@@ -72,7 +74,8 @@ TEST(PricesTool, PrintsEveryCellOfTheSampleAndSucceeds) {
 TEST(PricesTool, NamesTheCellWhereReadingStopped) {
     // A Russian locale reads the text " 12,5 " in C3 as a number, so the reading gets to J5.
     const ToolRun r = runTool(
-        {"--json", (fs::path(KLICHE_PRICE_FIXTURES) / "op_bad_j5.xlsx").string()}, "ru_RU.UTF-8");
+        {"--json", (fs::path(kliche::buildtree::priceFixtures) / "op_bad_j5.xlsx").string()},
+        "ru_RU.UTF-8");
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_NE(
         r.output.find(
@@ -137,7 +140,7 @@ TEST(PricesTool, GivesTheWindowsMessageForTheSameFolder) {
     } cases[] = {
         {"missing workbook", ""},
         {"damaged workbook", sample.substr(0, sample.size() / 2)},
-        {"bad cell", readFile(fs::path(KLICHE_PRICE_FIXTURES) / "op_bad_j5.xlsx")},
+        {"bad cell", readFile(fs::path(kliche::buildtree::priceFixtures) / "op_bad_j5.xlsx")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include "prices/tests/run_tool.h"
 #include "prices/xls/biff_reader.h"
 #include "prices/xls/xls_workbook.h"
+#include "testing/build_tree.h"
 #include "testing/child_process.h"
 #include "testing/ole2_writer.h"
 #include "testing/test_files.h"
@@ -174,7 +175,7 @@ TEST(XlsWorkbook, PriceXlsComesAfterPriceOdsAndTheContentDecidesTheFormat) {
 TEST(XlsWorkbook, WithoutTheModuleAnXlsGetsAClearMessageAndXlsxStillReads) {
     TempDir dir;
     const fs::path tool = dir.path() / "kliche-prices";
-    fs::copy_file(KLICHE_PRICES_TOOL, tool);
+    fs::copy_file(kliche::buildtree::pricesTool, tool);
     auto run = [&](const fs::path& workbook, std::string& output) {
         const testprocess::ChildRun r = runTool(tool, workbook.string(), true);
         output = r.out;
@@ -195,8 +196,8 @@ TEST(XlsWorkbook, WithoutTheModuleAnXlsGetsAClearMessageAndXlsxStillReads) {
 TEST(XlsWorkbook, AValueOrMessageThatCannotBeKeptEndsInTheOutOfMemoryReport) {
     TempDir dir;
     const fs::path tool = dir.path() / "kliche-prices";
-    fs::copy_file(KLICHE_PRICES_TOOL, tool);
-    fs::copy_file(KLICHE_FAKE_XLS_MODULE, dir.path() / "kliche-xls.so");
+    fs::copy_file(kliche::buildtree::pricesTool, tool);
+    fs::copy_file(kliche::buildtree::fakeXlsModule, dir.path() / "kliche-xls.so");
     for (const char* name : {"long_text.xls", "no_message.xls"}) {
         SCOPED_TRACE(name);
         const fs::path workbook = dir.path() / name;

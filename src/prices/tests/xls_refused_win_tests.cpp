@@ -2,6 +2,7 @@
 // with the way out, saving it as .xlsx, and what is not an .xls reads as before.
 
 #include "prices/price_loader.h"
+#include "testing/build_tree.h"
 #include "testing/child_process.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ TEST(XlsOnWindows, EveryXlsIsRefusedWithTheAdviceToSaveItAsXlsx) {
         EXPECT_NE(load.error.find(advice), std::string::npos) << load.error;
 
         kliche::testprocess::ChildSpec spec;
-        spec.program = KLICHE_PRICES_TOOL;
+        spec.program = kliche::buildtree::pricesTool;
         spec.arguments = {(kXls / name).string()};
         spec.errorsIntoOut = true;
         const kliche::testprocess::ChildRun tool = kliche::testprocess::runChild(spec);

@@ -8,6 +8,7 @@
 #include "qtview/placement.h"
 #include "qtview/qt_convert.h"
 #include "qtview/qt_host.h"
+#include "testing/build_tree.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -732,7 +733,8 @@ TEST_F(QtViewTest, renders_a_form_to_png) {
     text.font.color = clBlue;
     form.paintFrameText(text);
 
-    const QString path = QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/qtview_dialog.png");
+    const QString path =
+        (QString::fromUtf8(kliche::buildtree::testOutput) + QStringLiteral("/qtview_dialog.png"));
     ASSERT_TRUE(renderFormToPng(form, path));
     const QImage image(path);
     const ui::FrameMetrics m = host.frameMetrics();
@@ -780,7 +782,8 @@ TEST_F(QtViewTest, renders_a_form_to_png) {
     calc.setCaption(u"Рассчитать");
     calc.setFont(option);
     showMain(main);
-    const QString mainPath = QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/qtview_main.png");
+    const QString mainPath =
+        (QString::fromUtf8(kliche::buildtree::testOutput) + QStringLiteral("/qtview_main.png"));
     ASSERT_TRUE(renderFormToPng(main, mainPath));
     EXPECT_EQ(QImage(mainPath).size(), QSize(400, 230));
 }

@@ -10,6 +10,7 @@
 #include "convert/convert.h"
 #include "cost/quote.h"
 #include "prices/price_loader.h"
+#include "testing/build_tree.h"
 #include "testing/child_process.h"
 #include "testing/pdf_text.h"
 #include "testing/test_files.h"
@@ -39,12 +40,13 @@ using ToolRun = testprocess::ChildRun;
 ToolRun runQuote(const std::vector<std::string>& args, const fs::path& dir,
                  const std::string& locale = "C.UTF-8", int directoryFd = -1) {
     testprocess::ChildSpec spec;
-    spec.program = KLICHE_QUOTE_TOOL;
+    spec.program = kliche::buildtree::quoteTool;
     spec.arguments = args;
     spec.directory = dir;
     spec.directoryFd = directoryFd;
     spec.environment = {"LC_ALL=" + locale, "LANG=" + locale};
-    if (locale != "C.UTF-8") spec.environment.push_back("LOCPATH=" KLICHE_TEST_LOCPATH);
+    if (locale != "C.UTF-8")
+        spec.environment.push_back(std::string("LOCPATH=") + kliche::buildtree::testLocales);
     return testprocess::runChild(spec);
 }
 
@@ -495,7 +497,7 @@ BatchRun runBatch(const std::vector<std::string>& lines, const std::vector<std::
     testfiles::writeFile(input, text);
     const int fd = open(input.string().c_str(), O_RDONLY);
     testprocess::ChildSpec spec;
-    spec.program = KLICHE_QUOTE_TOOL;
+    spec.program = kliche::buildtree::quoteTool;
     spec.arguments = args;
     spec.arguments.insert(spec.arguments.begin(), "--batch");
     spec.directory = dir;
@@ -665,11 +667,12 @@ TEST_F(QuoteToolTest, the_pdf_page_holds_the_customers_quote_on_a4) {
         const fs::path pdf = dir.path() / "Расчет клише.pdf";
         fs::remove(pdf);
         testprocess::ChildSpec spec;
-        spec.program = KLICHE_QUOTE_TOOL;
+        spec.program = kliche::buildtree::quoteTool;
         spec.arguments = row.order.args();
         spec.arguments.insert(spec.arguments.end(), {"--pdf", pdf.string()});
         spec.directory = dir.path();
-        spec.environment = {std::string("LC_ALL=") + row.locale, "LOCPATH=" KLICHE_TEST_LOCPATH,
+        spec.environment = {std::string("LC_ALL=") + row.locale,
+                            std::string("LOCPATH=") + kliche::buildtree::testLocales,
                             "QT_QPA_PLATFORM=xcb"};
         spec.unset = {"DISPLAY", "WAYLAND_DISPLAY"};
         const ToolRun run = testprocess::runChild(spec);

@@ -7,6 +7,7 @@
 #include "qtview/form_view.h"
 #include "qtview/qt_convert.h"
 #include "qtview/qt_host.h"
+#include "testing/build_tree.h"
 #include "windows/counter_matrix_dialog.h"
 #include "windows/error_dialog.h"
 #include "windows/order_window.h"
@@ -38,8 +39,8 @@ TEST_F(WindowGuiTest, opens_in_its_start_state_where_only_three_controls_respond
     EXPECT_EQ(view->size(), QSize(630, 695));
     EXPECT_EQ(static_cast<QLabel*>(widget("Label5"))->text(),
               QStringLiteral(u"Максимальный размер для гравировки - 30x40 см"));
-    EXPECT_TRUE(
-        qtview::renderFormToPng(*f, QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/main_window.png")));
+    EXPECT_TRUE(qtview::renderFormToPng(*f, (QString::fromUtf8(kliche::buildtree::testOutput) +
+                                             QStringLiteral("/main_window.png"))));
 
     // Clicks on everything that should not respond, then Tab: nothing changes.
     for (int n = 3; n <= 23; ++n)
@@ -84,8 +85,8 @@ TEST_F(WindowGuiTest, brass_foil_order_from_clicks_and_keys_to_the_price) {
     EXPECT_TRUE(result->isVisible());
     EXPECT_EQ(result->text(), QStringLiteral(u"5467,5 руб."));
     EXPECT_FALSE(calculate->isEnabled());
-    EXPECT_TRUE(qtview::renderFormToPng(
-        *f, QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/main_window_result.png")));
+    EXPECT_TRUE(qtview::renderFormToPng(*f, (QString::fromUtf8(kliche::buildtree::testOutput) +
+                                             QStringLiteral("/main_window_result.png"))));
 }
 
 TEST_F(WindowGuiTest, price_shows_its_build_up_and_copies_the_quote_until_reset) {
@@ -145,8 +146,9 @@ TEST_F(WindowGuiTest, count_dialog_takes_its_count_from_real_keys) {
         EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
         EXPECT_EQ(dialog->size(), QSize(286, 127));
         EXPECT_EQ(dialog->geometry().center(), view->geometry().center());
-        EXPECT_TRUE(qtview::renderFormToPng(
-            *session.Form2, QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/counter_matrix_dialog.png")));
+        EXPECT_TRUE(qtview::renderFormToPng(*session.Form2,
+                                            (QString::fromUtf8(kliche::buildtree::testOutput) +
+                                             QStringLiteral("/counter_matrix_dialog.png"))));
         EXPECT_EQ(QApplication::focusWidget(), dialog->widgetFor(std::string("Edit1")));
         typeText(QStringLiteral("2"));
         clickWidget(dialog->widgetFor(std::string("Button1")));
@@ -171,8 +173,9 @@ TEST_F(WindowGuiTest, oversize_plate_opens_the_error_dialog_at_its_own_place) {
         seen = true;
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }));
         EXPECT_EQ(dialog->pos(), QPoint(720, 459));
-        EXPECT_TRUE(qtview::renderFormToPng(
-            *session.Form5, QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/error_dialog.png")));
+        EXPECT_TRUE(qtview::renderFormToPng(*session.Form5,
+                                            (QString::fromUtf8(kliche::buildtree::testOutput) +
+                                             QStringLiteral("/error_dialog.png"))));
         QTest::keyClick(dialog, Qt::Key_Escape); // Esc presses nothing
         EXPECT_TRUE(session.Form5->isModal());
         QTest::keyClick(dialog, Qt::Key_Return); // the focused "OK"

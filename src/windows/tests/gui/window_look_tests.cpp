@@ -8,6 +8,7 @@
 #include "qtview/accessibility.h"
 #include "qtview/classic_style.h"
 #include "qtview/qt_convert.h"
+#include "testing/build_tree.h"
 #include "windows/counter_matrix_dialog.h"
 #include "windows/error_dialog.h"
 #include "windows/hole_dialog.h"
@@ -293,8 +294,9 @@ TEST_F(WindowLook, screenshots_of_the_typical_views_lie_inside_the_screen) {
             << w->frameGeometry().width() << "x" << w->frameGeometry().height();
         const QImage image = w->grab().toImage();
         EXPECT_EQ(image.size(), w->size() * scale);
-        EXPECT_TRUE(image.save(QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/look_") +
-                               QLatin1StringView(name) + suffix));
+        EXPECT_TRUE(image.save(
+            (QString::fromUtf8(kliche::buildtree::testOutput) + QStringLiteral("/look_")) +
+            QLatin1StringView(name) + suffix));
     };
     save(view, "start_window");
 

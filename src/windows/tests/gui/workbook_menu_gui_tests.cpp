@@ -7,6 +7,7 @@
 #include "prices/price_loader.h"
 #include "qtview/form_view.h"
 #include "qtview/qt_host.h"
+#include "testing/build_tree.h"
 #include "windows/order_window.h"
 
 #include <gtest/gtest.h>
@@ -86,8 +87,9 @@ protected:
         painter.drawPixmap(view->geometry().topLeft() - area.topLeft(), view->grab());
         painter.drawPixmap(over.geometry().topLeft() - area.topLeft(), over.grab());
         painter.end();
-        EXPECT_TRUE(canvas.save(QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/look_") +
-                                QLatin1StringView(name) + QStringLiteral(".png")));
+        EXPECT_TRUE(canvas.save(
+            (QString::fromUtf8(kliche::buildtree::testOutput) + QStringLiteral("/look_")) +
+            QLatin1StringView(name) + QStringLiteral(".png")));
     }
 };
 
@@ -110,7 +112,8 @@ TEST_F(WorkbookMenuGuiTest, the_windows_menu_tells_about_the_program) {
             EXPECT_EQ(box->icon(), QMessageBox::Information);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(box));
             const QImage image = box->grab().toImage();
-            EXPECT_TRUE(image.save(QStringLiteral(KLICHE_TEST_OUTPUT_DIR "/look_about_box.png")));
+            EXPECT_TRUE(image.save((QString::fromUtf8(kliche::buildtree::testOutput) +
+                                    QStringLiteral("/look_about_box.png"))));
             box->accept();
         });
         choose(menu, items[2]);
