@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
+  ccache # scripts/test.sh: the sanitizer tree takes the test code the optimised tree compiled
   qt6-base-dev fonts-liberation2
   libminizip-dev libexpat1-dev libgsf-1-dev
   libzip-dev # only the tests: they write damaged archives with it

@@ -3,7 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake --preset release -DKLICHE_BUILD_TESTS=OFF >/dev/null
+source scripts/compiler-cache.sh
+cmake --preset release -DKLICHE_BUILD_TESTS=OFF "${compiler_cache[@]}" >/dev/null
 cmake --build --preset release
 cd sample
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then

@@ -19,6 +19,9 @@ if [ "${1:-}" = "--quick" ]; then
   quick=true
   KLICHE_TEST_PRESETS=release
 fi
+# Each step says when it starts, counted from here, so a slow step shows in the log.
+step() { echo "=== $* (at $((SECONDS / 60)) min $((SECONDS % 60)) s) ==="; }
+SECONDS=0
 scripts/install-deps.sh
 # Steps that run in the background beside others; a step that fails ends the script, and
 # them with it.
@@ -43,10 +46,11 @@ fi
 scripts/check-format.sh
 scripts/check-layers.py
 export QT_QPA_PLATFORM=offscreen
+source scripts/compiler-cache.sh
 random_test='RandomUser.long_random_sessions_keep_the_window_rules'
 for preset in ${KLICHE_TEST_PRESETS:-release asan}; do
-  echo "=== $preset build ==="
-  cmake --preset "$preset" >/dev/null
+  step "$preset build"
+  cmake --preset "$preset" "${compiler_cache[@]}" >/dev/null
   cmake --build --preset "$preset"
   # The random-user test runs on its own below, so that its figures (and, on a
   # failure, its seed and shrunk action list) show in full.
@@ -63,7 +67,7 @@ if ! $quick && [ "$fuzz_seconds" -gt 0 ]; then
   background+=("$fuzz_pid")
 fi
 for preset in ${KLICHE_TEST_PRESETS:-release asan}; do
-  echo "=== random user, $preset build ==="
+  step "random user, $preset build"
   (cd "build/$preset" &&
    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../../scripts/lsan.supp:print_suppressions=0" \
      src/windows/windows_tests --gtest_filter="$random_test")
@@ -73,11 +77,11 @@ if $quick; then
   exit 0
 fi
 if [ -d build/release ]; then
-  echo "=== start-up and shutdown under valgrind ==="
+  step "start-up and shutdown under valgrind"
   KLICHE_BUILD_DIR="$PWD/build/release" scripts/valgrind-startup.sh
 fi
 # The package comes from the release build above: nothing is compiled again for it.
-echo "=== the Debian package ==="
+step "the Debian package"
 scripts/package.sh
 if ! wait "$deps_pid"; then
   cat build/package-check-deps.log
@@ -86,7 +90,7 @@ if ! wait "$deps_pid"; then
 fi
 KLICHE_BUILD_DIR="$PWD/build/release" scripts/check-package.sh
 if [ -n "$fuzz_pid" ]; then
-  echo "=== fuzzing the price reader for $fuzz_seconds s (run beside the steps above) ==="
+  step "fuzzing the price reader for $fuzz_seconds s (run beside the steps above)"
   fuzz_status=0
   wait "$fuzz_pid" || fuzz_status=$?
   cat build/fuzz-run.log
@@ -94,9 +98,10 @@ if [ -n "$fuzz_pid" ]; then
 fi
 windows_cache="${KLICHE_WINDOWS_CACHE:-$HOME/.cache/kliche/windows}"
 if [ -f "$windows_cache/stamps/qt" ]; then
-  echo "=== the Windows build under Wine ==="
+  step "the Windows build under Wine"
   scripts/windows.sh build test installer
 else
-  echo "=== Windows build skipped: no cross-built Qt in $windows_cache" \
-    "(scripts/windows.sh builds it once, in about 40 minutes) ==="
+  step "Windows build skipped: no cross-built Qt in $windows_cache" \
+    "(scripts/windows.sh builds it once, in about 40 minutes)"
 fi
+step "every test passed"
