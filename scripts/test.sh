@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting and the layers, builds Kliche and runs
 # every test twice: in the optimised build and in the address/undefined-behaviour
-# sanitizer build; then checks start-up and shutdown under valgrind, makes the Debian
-# package from the optimised build the tests ran on and checks it (scripts/package.sh,
-# scripts/check-package.sh), fuzzes the price workbook reader for a bounded time beside
+# sanitizer build, while the Debian package is made from the optimised build the tests ran
+# on and checked (scripts/package.sh, scripts/check-package.sh); then checks start-up and
+# shutdown under valgrind, fuzzes the price workbook reader for a bounded time beside
 # those last steps, and, when the cross-built Qt is in the Windows cache, builds Kliche for
 # Windows and runs its tests (the random user's million actions among them), the JSON
 # comparison, the window and the installer under Wine (scripts/windows.sh).
@@ -48,6 +48,22 @@ scripts/check-layers.py
 export QT_QPA_PLATFORM=offscreen
 source scripts/compiler-cache.sh
 random_test='RandomUser.long_random_sessions_keep_the_window_rules'
+# The Debian package is made from the release build the tests ran on (nothing is compiled
+# again for it) and checked, beside the sanitizer build: its steps mostly wait on apt and
+# dpkg. Its output is shown when it is done.
+package_pid=""
+startPackageCheck() {
+  if ! wait "$deps_pid"; then
+    cat build/package-check-deps.log
+    echo "test.sh: installing what the package check needs failed" >&2
+    exit 1
+  fi
+  step "the Debian package, made and checked beside the steps that follow"
+  { scripts/package.sh && KLICHE_BUILD_DIR="$PWD/build/release" scripts/check-package.sh; } \
+    >build/package-check.log 2>&1 &
+  package_pid=$!
+  background+=("$package_pid")
+}
 for preset in ${KLICHE_TEST_PRESETS:-release asan}; do
   step "$preset build"
   cmake --preset "$preset" "${compiler_cache[@]}" >/dev/null
@@ -55,7 +71,9 @@ for preset in ${KLICHE_TEST_PRESETS:-release asan}; do
   # The random-user test runs on its own below, so that its figures (and, on a
   # failure, its seed and shrunk action list) show in full.
   ctest --preset "$preset" -E "$random_test"
+  if ! $quick && [ "$preset" = release ]; then startPackageCheck; fi
 done
+if ! $quick && [ -z "$package_pid" ]; then startPackageCheck; fi
 # The steps from here on keep one core busy at most, so the fuzzing runs beside them, on
 # the other core, and reports when they are done.
 fuzz_seconds="${KLICHE_FUZZ_SECONDS:-60}"
@@ -76,19 +94,16 @@ if $quick; then
   echo "quick round: no sanitizer build, valgrind, package, fuzzing or Windows build"
   exit 0
 fi
+step "the Debian package (made and checked beside the steps above)"
+package_status=0
+wait "$package_pid" || package_status=$?
+cat build/package-check.log
+if [ "$package_status" -ne 0 ]; then exit "$package_status"; fi
+# After the package's check: both build in the release tree.
 if [ -d build/release ]; then
   step "start-up and shutdown under valgrind"
   KLICHE_BUILD_DIR="$PWD/build/release" scripts/valgrind-startup.sh
 fi
-# The package comes from the release build above: nothing is compiled again for it.
-step "the Debian package"
-scripts/package.sh
-if ! wait "$deps_pid"; then
-  cat build/package-check-deps.log
-  echo "test.sh: installing what the package check needs failed" >&2
-  exit 1
-fi
-KLICHE_BUILD_DIR="$PWD/build/release" scripts/check-package.sh
 if [ -n "$fuzz_pid" ]; then
   step "fuzzing the price reader for $fuzz_seconds s (run beside the steps above)"
   fuzz_status=0
