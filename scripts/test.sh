@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting and the layers, builds Kliche and runs
 # every test twice: in the optimised build and in the address/undefined-behaviour
-# sanitizer build, while the Debian package is made from the optimised build the tests ran
-# on and checked (scripts/package.sh, scripts/check-package.sh); then checks start-up and
-# shutdown under valgrind, fuzzes the price workbook reader for a bounded time beside
-# those last steps, and, when the cross-built Qt is in the Windows cache, builds Kliche for
+# sanitizer build, the random user's million actions in both; beside the sanitizer build,
+# makes the Debian package from the optimised build the tests ran on and checks it
+# (scripts/package.sh, scripts/check-package.sh), and fuzzes the price workbook reader for
+# a bounded time; then checks start-up and shutdown under valgrind, and, when the
+# cross-built Qt is in the Windows cache, builds Kliche for
 # Windows and runs its tests (the random user's million actions among them), the JSON
 # comparison, the window and the installer under Wine (scripts/windows.sh).
 #   scripts/test.sh --quick        the quick local round: the optimised build and its
@@ -48,68 +49,84 @@ scripts/check-layers.py
 export QT_QPA_PLATFORM=offscreen
 source scripts/compiler-cache.sh
 random_test='RandomUser.long_random_sessions_keep_the_window_rules'
+# The random-user test runs on its own, so that its figures (and, on a failure, its seed
+# and shrunk action list) show in full.
+randomUser() {
+  (cd "build/$1" &&
+   ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../../scripts/lsan.supp:print_suppressions=0" \
+     src/windows/windows_tests --gtest_filter="$random_test")
+}
+# Jobs that run beside the builds and tests, each with its log in build/, shown when the
+# job is waited for; a job that failed ends the script.
+declare -A job_pid=()
+startJob() {
+  local name="$1"
+  shift
+  mkdir -p build
+  "$@" >"build/$name.log" 2>&1 &
+  job_pid[$name]=$!
+  background+=("$!")
+}
+finishJob() {
+  local name="$1" status=0
+  [ -n "${job_pid[$name]:-}" ] || return 0
+  wait "${job_pid[$name]}" || status=$?
+  cat "build/$name.log"
+  if [ "$status" -ne 0 ]; then exit "$status"; fi
+}
 # The Debian package is made from the release build the tests ran on (nothing is compiled
-# again for it) and checked, beside the sanitizer build: its steps mostly wait on apt and
-# dpkg. Its output is shown when it is done.
-package_pid=""
-startPackageCheck() {
+# again for it) and checked; its steps mostly wait on apt and dpkg.
+packageCheck() {
+  scripts/package.sh && KLICHE_BUILD_DIR="$PWD/build/release" scripts/check-package.sh
+}
+fuzz_seconds="${KLICHE_FUZZ_SECONDS:-60}"
+# Once the release build has passed its tests, the package check and the bounded fuzzing
+# (a build of the reader with clang, then one core for the given time) run beside the
+# sanitizer build and its tests.
+besides_started=false
+startBesides() {
+  if $quick || $besides_started; then return; fi
+  besides_started=true
   if ! wait "$deps_pid"; then
     cat build/package-check-deps.log
     echo "test.sh: installing what the package check needs failed" >&2
     exit 1
   fi
-  step "the Debian package, made and checked beside the steps that follow"
-  { scripts/package.sh && KLICHE_BUILD_DIR="$PWD/build/release" scripts/check-package.sh; } \
-    >build/package-check.log 2>&1 &
-  package_pid=$!
-  background+=("$package_pid")
+  step "the Debian package and the fuzzing start beside the steps that follow"
+  startJob package-check packageCheck
+  if [ "$fuzz_seconds" -gt 0 ]; then startJob fuzz-run scripts/fuzz.sh "$fuzz_seconds"; fi
 }
 for preset in ${KLICHE_TEST_PRESETS:-release asan}; do
   step "$preset build"
   cmake --preset "$preset" "${compiler_cache[@]}" >/dev/null
   cmake --build --preset "$preset"
-  # The random-user test runs on its own below, so that its figures (and, on a
-  # failure, its seed and shrunk action list) show in full.
-  ctest --preset "$preset" -E "$random_test"
-  if ! $quick && [ "$preset" = release ]; then startPackageCheck; fi
-done
-if ! $quick && [ -z "$package_pid" ]; then startPackageCheck; fi
-# The steps from here on keep one core busy at most, so the fuzzing runs beside them, on
-# the other core, and reports when they are done.
-fuzz_seconds="${KLICHE_FUZZ_SECONDS:-60}"
-fuzz_pid=""
-if ! $quick && [ "$fuzz_seconds" -gt 0 ]; then
-  mkdir -p build
-  scripts/fuzz.sh "$fuzz_seconds" >build/fuzz-run.log 2>&1 &
-  fuzz_pid=$!
-  background+=("$fuzz_pid")
-fi
-for preset in ${KLICHE_TEST_PRESETS:-release asan}; do
-  step "random user, $preset build"
-  (cd "build/$preset" &&
-   ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../../scripts/lsan.supp:print_suppressions=0" \
-     src/windows/windows_tests --gtest_filter="$random_test")
+  if [ "$preset" = asan ]; then
+    # Under the sanitizers the random user keeps one core busy for half a minute: it runs
+    # beside the other tests.
+    startJob random-user-asan randomUser asan
+    ctest --preset "$preset" -E "$random_test"
+    step "random user, asan build (run beside its tests)"
+    finishJob random-user-asan
+  else
+    ctest --preset "$preset" -E "$random_test"
+    step "random user, $preset build"
+    randomUser "$preset"
+  fi
+  if [ "$preset" = release ]; then startBesides; fi
 done
 if $quick; then
   echo "quick round: no sanitizer build, valgrind, package, fuzzing or Windows build"
   exit 0
 fi
+startBesides
 step "the Debian package (made and checked beside the steps above)"
-package_status=0
-wait "$package_pid" || package_status=$?
-cat build/package-check.log
-if [ "$package_status" -ne 0 ]; then exit "$package_status"; fi
+finishJob package-check
 # After the package's check: both build in the release tree.
-if [ -d build/release ]; then
-  step "start-up and shutdown under valgrind"
-  KLICHE_BUILD_DIR="$PWD/build/release" scripts/valgrind-startup.sh
-fi
-if [ -n "$fuzz_pid" ]; then
+step "start-up and shutdown under valgrind"
+KLICHE_BUILD_DIR="$PWD/build/release" scripts/valgrind-startup.sh
+if [ "$fuzz_seconds" -gt 0 ]; then
   step "fuzzing the price reader for $fuzz_seconds s (run beside the steps above)"
-  fuzz_status=0
-  wait "$fuzz_pid" || fuzz_status=$?
-  cat build/fuzz-run.log
-  if [ "$fuzz_status" -ne 0 ]; then exit "$fuzz_status"; fi
+  finishJob fuzz-run
 fi
 windows_cache="${KLICHE_WINDOWS_CACHE:-$HOME/.cache/kliche/windows}"
 if [ -f "$windows_cache/stamps/qt" ]; then
