@@ -124,9 +124,10 @@ public:
     };
     std::vector<MenuItem> popupMenu;
 
-    // What the control shows now, as a call that puts it back without running a handler
-    // (Form::keepDesign() takes one of each control once the design is built).
-    virtual std::function<void()> stateRestorer();
+    // Takes over what `shown` (a control of the same kind) shows, its context menu
+    // included, without running a handler: Form::restoreDesign() puts a window's controls
+    // back to their design this way.
+    virtual void copyState(const Control& shown);
 
 protected:
     void changed();
@@ -166,7 +167,7 @@ public:
     bool statusText() const { return statusText_; }
     void setStatusText(bool on);
 
-    std::function<void()> stateRestorer() override;
+    void copyState(const Control& shown) override;
 
 private:
     bool autoSize_ = true;
@@ -193,7 +194,7 @@ public:
     void toggle();
 
     bool focusable() const override { return true; }
-    std::function<void()> stateRestorer() override;
+    void copyState(const Control& shown) override;
 
 private:
     CheckState state_ = CheckState::Unchecked;
@@ -244,7 +245,7 @@ public:
     void deleteForward();
     void moveCaret(int pos, bool extend);
 
-    std::function<void()> stateRestorer() override;
+    void copyState(const Control& shown) override;
 
 private:
     void focusReceived(FocusCause cause) override;

@@ -3,6 +3,7 @@
 #include "widgets/application.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kliche::ui {
 
@@ -324,22 +325,20 @@ void Form::userContextMenu(Control* control, std::size_t index) {
     });
 }
 
-void Form::keepDesign() {
-    design_.clear();
-    for (const auto& c : components_)
-        design_.push_back(c->stateRestorer());
-    designCaption_ = caption_;
-    designColor_ = color_;
-    designFont_ = font_;
-}
-
-void Form::restoreDesign() {
+void Form::restoreDesign(const Form& designed) {
+    const auto& design = designed.components_;
+    bool same = design.size() == components_.size();
+    for (std::size_t i = 0; same && i < design.size(); ++i)
+        same = design[i]->kind() == components_[i]->kind();
+    if (!same)
+        throw std::invalid_argument("Form " + name_ + " cannot take the design of form " +
+                                    designed.name_);
     focused_ = entered_ = pressed_ = nullptr;
-    for (const auto& restore : design_)
-        restore();
-    caption_ = designCaption_;
-    color_ = designColor_;
-    font_ = designFont_;
+    for (std::size_t i = 0; i < design.size(); ++i)
+        components_[i]->copyState(*design[i]);
+    caption_ = designed.caption_;
+    color_ = designed.color_;
+    font_ = designed.font_;
     notifyForm();
     if (visible_)
         if (Control* first = firstTabStop()) moveFocus(first, FocusCause::Keyboard);
