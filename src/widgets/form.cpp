@@ -108,20 +108,41 @@ bool Form::moveFocus(Control* target, FocusCause cause) {
     return true;
 }
 
+std::vector<Control*> Form::byTabOrder() const {
+    // An insertion sort, which keeps creation order among equal tab orders: a window holds
+    // a few dozen controls, and it needs no buffer besides the list.
+    std::vector<Control*> list;
+    list.reserve(components_.size());
+    for (const auto& c : components_) {
+        auto at = list.end();
+        while (at != list.begin() && (*(at - 1))->tabOrder() > c->tabOrder())
+            --at;
+        list.insert(at, c.get());
+    }
+    return list;
+}
+
+template <class Visit> Control* Form::findInTabOrder(Visit&& visit) const {
+    // Every parent's children come in the order of the whole list.
+    const std::vector<Control*> list = byTabOrder();
+    const auto walk = [&](const auto& self, const Control* parent) -> Control* {
+        for (Control* c : list) {
+            if (c->parent() != parent) continue;
+            if (visit(c)) return c;
+            if (Control* found = self(self, c)) return found;
+        }
+        return nullptr;
+    };
+    return walk(walk, nullptr);
+}
+
 std::vector<Control*> Form::tabOrderList() const {
     std::vector<Control*> out;
-    auto visit = [&](auto& self, Control* parent) -> void {
-        std::vector<Control*> children;
-        for (const auto& c : components_)
-            if (c->parent() == parent) children.push_back(c.get());
-        std::stable_sort(children.begin(), children.end(),
-                         [](Control* a, Control* b) { return a->tabOrder() < b->tabOrder(); });
-        for (Control* c : children) {
-            out.push_back(c);
-            self(self, c);
-        }
-    };
-    visit(visit, nullptr);
+    out.reserve(components_.size());
+    findInTabOrder([&out](Control* c) {
+        out.push_back(c);
+        return false;
+    });
     return out;
 }
 
@@ -144,9 +165,7 @@ void Form::selectNext(bool backward) {
 }
 
 Control* Form::firstTabStop() const {
-    for (Control* c : tabOrderList())
-        if (c->tabStop() && c->canFocus()) return c;
-    return nullptr;
+    return findInTabOrder([](const Control* c) { return c->tabStop() && c->canFocus(); });
 }
 
 void Form::show() {

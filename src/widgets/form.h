@@ -161,6 +161,10 @@ private:
     void mouseUp(Control& control, bool inside);
     void activate(Control& control);
     Control* firstTabStop() const;
+    // Every control by tab order, equal tab orders in creation order.
+    std::vector<Control*> byTabOrder() const;
+    // The first control in tab order for which `visit` is true; nullptr when there is none.
+    template <class Visit> Control* findInTabOrder(Visit&& visit) const;
 
     Application& app_;
     std::string name_;

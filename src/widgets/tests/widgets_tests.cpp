@@ -241,6 +241,37 @@ TEST_F(FocusRules, tab_walks_enabled_stops_in_tab_order_through_group_boxes) {
     EXPECT_EQ(form.focused(), &c1);
 }
 
+// A group's controls come right after the group, each level by tab order; controls with
+// the same tab order keep the order they were created in.
+TEST_F(FocusRules, tab_order_goes_into_each_group_and_keeps_creation_order_on_equal_orders) {
+    auto& late = form.add<Button>(nullptr, "Late");
+    late.setTabStop(true, 2);
+    auto& g = form.add<GroupBox>(nullptr, "G");
+    g.setTabStop(false, 1);
+    auto& inner = form.add<GroupBox>(&g, "Inner");
+    inner.setTabStop(false, 1);
+    auto& deep = form.add<CheckBox>(&inner, "Deep");
+    deep.setTabStop(true, 0);
+    auto& first = form.add<CheckBox>(&g, "First");
+    first.setTabStop(true, 0);
+    auto& tieA = form.add<CheckBox>(nullptr, "TieA");
+    tieA.setTabStop(true, 0);
+    auto& tieB = form.add<CheckBox>(nullptr, "TieB");
+    tieB.setTabStop(true, 0);
+    auto& sameAsInner = form.add<CheckBox>(&g, "SameAsInner");
+    sameAsInner.setTabStop(true, 1);
+
+    std::string order;
+    for (const Control* c : form.tabOrderList())
+        order += c->name() + " ";
+    EXPECT_EQ(order, "TieA TieB G First Inner Deep SameAsInner Late ");
+
+    tieA.setEnabled(false);
+    tieB.setVisible(false);
+    form.show();
+    EXPECT_EQ(form.focused(), &first) << "the first enabled and visible tab stop";
+}
+
 using EditRules = Fixture;
 
 TEST_F(EditRules, auto_select_on_focus_except_by_mouse) {
