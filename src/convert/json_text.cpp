@@ -3,13 +3,47 @@
 #include "convert/chars.h"
 
 #include <charconv>
-#include <cstdio>
 
 namespace kliche {
 
-std::string jsonString(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
+namespace {
+
+// A character that JSON escapes: the quote, the backslash and the control characters.
+void appendEscape(std::string& out, char32_t c) {
+    switch (c) {
+    case '"':
+        out += "\\\"";
+        break;
+    case '\\':
+        out += "\\\\";
+        break;
+    case '\n':
+        out += "\\n";
+        break;
+    case '\r':
+        out += "\\r";
+        break;
+    case '\t':
+        out += "\\t";
+        break;
+    default: {
+        const char* const hex = "0123456789abcdef";
+        const char escape[] = {'\\', 'u', '0', '0', hex[(c >> 4) & 0xF], hex[c & 0xF]};
+        out.append(escape, sizeof escape);
+    }
+    }
+}
+
+constexpr bool standsForItself(char32_t c) {
+    return c >= 0x20 && c != '"' && c != '\\';
+}
+
+const char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
+
+} // namespace
+
+void appendJsonString(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size() + 2);
     out += '"';
     // Bytes that stand for themselves are copied a run at a time.
     std::size_t run = 0;
@@ -19,7 +53,7 @@ std::string jsonString(std::string_view text) {
     };
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') {
+        if (byte < 0x80 && standsForItself(byte)) {
             ++i;
             continue;
         }
@@ -32,43 +66,86 @@ std::string jsonString(std::string_view text) {
                 continue;
             }
             flush(i);
-            out += "\xEF\xBF\xBD";
+            out += kReplacement;
             run = ++i;
             continue;
         }
         flush(i);
-        switch (byte) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default: {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", byte);
-            out += buf;
-        }
-        }
+        appendEscape(out, byte);
         run = ++i;
     }
     flush(text.size());
-    return out + '"';
+    out += '"';
+}
+
+void appendJsonString(std::string& out, std::u16string_view text) {
+    // Most characters of a quote take two bytes (Cyrillic) or one.
+    out.reserve(out.size() + 2 * text.size() + 2);
+    out += '"';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c < 0x80) {
+            if (standsForItself(c))
+                out += static_cast<char>(c);
+            else
+                appendEscape(out, c);
+            continue;
+        }
+        if (c < 0x800) {
+            const char bytes[] = {static_cast<char>(0xC0 | (c >> 6)),
+                                  static_cast<char>(0x80 | (c & 0x3F))};
+            out.append(bytes, sizeof bytes);
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                text[i + 1] <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+                ++i;
+                const char bytes[] = {static_cast<char>(0xF0 | (c >> 18)),
+                                      static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                                      static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                                      static_cast<char>(0x80 | (c & 0x3F))};
+                out.append(bytes, sizeof bytes);
+            } else {
+                // A lone surrogate: its three bytes in UTF-8 form no valid sequence, and
+                // each of them becomes U+FFFD.
+                out += kReplacement;
+                out += kReplacement;
+                out += kReplacement;
+            }
+            continue;
+        }
+        const char bytes[] = {static_cast<char>(0xE0 | (c >> 12)),
+                              static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                              static_cast<char>(0x80 | (c & 0x3F))};
+        out.append(bytes, sizeof bytes);
+    }
+    out += '"';
+}
+
+std::string jsonString(std::string_view text) {
+    std::string out;
+    appendJsonString(out, text);
+    return out;
+}
+
+std::string jsonString(std::u16string_view text) {
+    std::string out;
+    appendJsonString(out, text);
+    return out;
+}
+
+void appendJsonNumber(std::string& out, long double value) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value));
+    out.append(buf, res.ptr);
 }
 
 std::string jsonNumber(long double value) {
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value));
-    return std::string(buf, res.ptr);
+    std::string out;
+    appendJsonNumber(out, value);
+    return out;
 }
 
 namespace {

@@ -215,6 +215,43 @@ TEST(JsonString, IsValidUtf8WhateverTheTextHolds) {
     }
 }
 
+// The window's texts are UTF-16; written as JSON straight from it they must come out as
+// they do through UTF-8, whatever the text holds, and onto the end of what is written.
+TEST(JsonString, FromUtf16IsTheJsonOfItsUtf8) {
+    const std::string kReplacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::u16string text;
+        std::string json;
+    } rows[] = {
+        {"empty", u"", "\"\""},
+        {"plain text and DEL", u"Price \x7F", "\"Price \x7F\""},
+        {"Cyrillic, a dash and a sign", u"Итого: 1 500,00 руб. – см²",
+         "\"Итого: 1 500,00 руб. – см²\""},
+        {"the last two-byte and the first three-byte character", u"\u07FF\u0800",
+         "\"\xDF\xBF\xE0\xA0\x80\""},
+        {"the last character before the astral planes", u"\uFFFF", "\"\xEF\xBF\xBF\""},
+        {"an emoji as a surrogate pair", u"a😀b", "\"a😀b\""},
+        {"quote, backslash and control characters", u"a\"b\\c\n\r\t\x01\x1F",
+         R"("a\"b\\c\n\r\t\u0001\u001f")"},
+        {"a lone high surrogate at the end", std::u16string(u"ab") + char16_t(0xD83D),
+         "\"ab" + kReplacement + kReplacement + kReplacement + "\""},
+        {"a lone low surrogate", std::u16string(u"a") + char16_t(0xDE00) + u"b",
+         "\"a" + kReplacement + kReplacement + kReplacement + "b\""},
+        {"a high surrogate before a pair",
+         std::u16string(1, char16_t(0xD83D)) + char16_t(0xD83D) + char16_t(0xDE00),
+         "\"" + kReplacement + kReplacement + kReplacement + "😀\""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(kliche::jsonString(row.text), row.json);
+        EXPECT_EQ(kliche::jsonString(row.text), kliche::jsonString(kliche::toUtf8(row.text)));
+        std::string out = "{\"text\": ";
+        kliche::appendJsonString(out, row.text);
+        EXPECT_EQ(out, "{\"text\": " + row.json);
+    }
+}
+
 namespace {
 
 // A flat object as "name=kind:text" items, for comparing in one line.
