@@ -176,6 +176,11 @@ TEST(KopecksToText, GroupsRoublesAndKeepsBothKopeckDigits) {
         {-700760, u',', u' ', u"-7 007,60"},
         {-5, u',', u' ', u"-0,05"},
         {1e22L, u',', u' ', u"100 000 000 000 000 000 000,00"},
+        // Either side of where the digits stop coming from a 64-bit integer.
+        {999999999999999999.0L, u',', u' ', u"9 999 999 999 999 999,99"},
+        {-999999999999999999.0L, u'.', 0, u"-9999999999999999.99"},
+        {1e18L, u',', u' ', u"10 000 000 000 000 000,00"},
+        {1e18L + 1, u',', u' ', u"10 000 000 000 000 000,01"},
         {14814.5L, u',', u' ', u"148,14"}, // a half kopeck to the even neighbour
         {14815.5L, u',', u' ', u"148,16"},
     };
