@@ -8,30 +8,34 @@ namespace kliche {
 
 namespace {
 
-// A character that JSON escapes: the quote, the backslash and the control characters.
-void appendEscape(std::string& out, char32_t c) {
+// A character that JSON escapes (the quote, the backslash or a control character), written
+// at `p`; returns the end of what was written, at most six bytes.
+char* writeEscape(char* p, char32_t c) {
+    *p++ = '\\';
     switch (c) {
     case '"':
-        out += "\\\"";
-        break;
     case '\\':
-        out += "\\\\";
+        *p++ = static_cast<char>(c);
         break;
     case '\n':
-        out += "\\n";
+        *p++ = 'n';
         break;
     case '\r':
-        out += "\\r";
+        *p++ = 'r';
         break;
     case '\t':
-        out += "\\t";
+        *p++ = 't';
         break;
     default: {
         const char* const hex = "0123456789abcdef";
-        const char escape[] = {'\\', 'u', '0', '0', hex[(c >> 4) & 0xF], hex[c & 0xF]};
-        out.append(escape, sizeof escape);
+        *p++ = 'u';
+        *p++ = '0';
+        *p++ = '0';
+        *p++ = hex[(c >> 4) & 0xF];
+        *p++ = hex[c & 0xF];
     }
     }
+    return p;
 }
 
 constexpr bool standsForItself(char32_t c) {
@@ -71,7 +75,8 @@ void appendJsonString(std::string& out, std::string_view text) {
             continue;
         }
         flush(i);
-        appendEscape(out, byte);
+        char escape[6];
+        out.append(escape, writeEscape(escape, byte));
         run = ++i;
     }
     flush(text.size());
@@ -79,49 +84,44 @@ void appendJsonString(std::string& out, std::string_view text) {
 }
 
 void appendJsonString(std::string& out, std::u16string_view text) {
-    // Most characters of a quote take two bytes (Cyrillic) or one.
-    out.reserve(out.size() + 2 * text.size() + 2);
-    out += '"';
+    // Written into room for the most a unit can take (a lone surrogate's nine bytes), which
+    // is then cut to what was written.
+    const std::size_t at = out.size();
+    out.resize(at + 9 * text.size() + 2);
+    char* p = out.data() + at;
+    *p++ = '"';
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c < 0x80) {
             if (standsForItself(c))
-                out += static_cast<char>(c);
+                *p++ = static_cast<char>(c);
             else
-                appendEscape(out, c);
-            continue;
+                p = writeEscape(p, c);
+        } else if (c < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *p++ = static_cast<char>(0xE0 | (c >> 12));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                   text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+            *p++ = static_cast<char>(0xF0 | (c >> 18));
+            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            // A lone surrogate: its three bytes in UTF-8 form no valid sequence, and each
+            // of them becomes U+FFFD.
+            for (int k = 0; k < 3; ++k)
+                for (const char b : std::string_view(kReplacement))
+                    *p++ = b;
         }
-        if (c < 0x800) {
-            const char bytes[] = {static_cast<char>(0xC0 | (c >> 6)),
-                                  static_cast<char>(0x80 | (c & 0x3F))};
-            out.append(bytes, sizeof bytes);
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                text[i + 1] <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-                ++i;
-                const char bytes[] = {static_cast<char>(0xF0 | (c >> 18)),
-                                      static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-                                      static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                                      static_cast<char>(0x80 | (c & 0x3F))};
-                out.append(bytes, sizeof bytes);
-            } else {
-                // A lone surrogate: its three bytes in UTF-8 form no valid sequence, and
-                // each of them becomes U+FFFD.
-                out += kReplacement;
-                out += kReplacement;
-                out += kReplacement;
-            }
-            continue;
-        }
-        const char bytes[] = {static_cast<char>(0xE0 | (c >> 12)),
-                              static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                              static_cast<char>(0x80 | (c & 0x3F))};
-        out.append(bytes, sizeof bytes);
     }
-    out += '"';
+    *p++ = '"';
+    out.resize(static_cast<std::size_t>(p - out.data()));
 }
 
 std::string jsonString(std::string_view text) {
