@@ -84,19 +84,31 @@ void appendJsonString(std::string& out, std::string_view text) {
 }
 
 void appendJsonString(std::string& out, std::u16string_view text) {
-    // Written into room for the most a unit can take (a lone surrogate's nine bytes), which
-    // is then cut to what was written.
-    const std::size_t at = out.size();
-    out.resize(at + 9 * text.size() + 2);
-    char* p = out.data() + at;
+    // Written into room made ahead and then cut to what was written: three bytes a unit
+    // and the closing quote. A character takes at most three bytes a unit; only an escape
+    // (six bytes) or a lone surrogate (nine) needs more, and makes it first.
+    std::size_t written = out.size();
+    out.resize(written + 3 * text.size() + 2);
+    char* p = out.data() + written;
+    char* end = out.data() + out.size();
+    const auto roomFor = [&](std::size_t bytes, std::size_t unitsAfter) {
+        const std::size_t needed = bytes + 3 * unitsAfter + 1;
+        if (static_cast<std::size_t>(end - p) >= needed) return;
+        written = static_cast<std::size_t>(p - out.data());
+        out.resize(written + needed);
+        p = out.data() + written;
+        end = out.data() + out.size();
+    };
     *p++ = '"';
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         if (c < 0x80) {
-            if (standsForItself(c))
+            if (standsForItself(c)) {
                 *p++ = static_cast<char>(c);
-            else
+            } else {
+                roomFor(6, text.size() - i - 1);
                 p = writeEscape(p, c);
+            }
         } else if (c < 0x800) {
             *p++ = static_cast<char>(0xC0 | (c >> 6));
             *p++ = static_cast<char>(0x80 | (c & 0x3F));
@@ -115,6 +127,7 @@ void appendJsonString(std::string& out, std::u16string_view text) {
         } else {
             // A lone surrogate: its three bytes in UTF-8 form no valid sequence, and each
             // of them becomes U+FFFD.
+            roomFor(9, text.size() - i - 1);
             for (int k = 0; k < 3; ++k)
                 for (const char b : std::string_view(kReplacement))
                     *p++ = b;

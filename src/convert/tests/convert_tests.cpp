@@ -220,6 +220,17 @@ TEST(JsonString, IsValidUtf8WhateverTheTextHolds) {
     }
 }
 
+namespace {
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+} // namespace
+
 // The window's texts are UTF-16; written as JSON straight from it they must come out as
 // they do through UTF-8, whatever the text holds, and onto the end of what is written.
 TEST(JsonString, FromUtf16IsTheJsonOfItsUtf8) {
@@ -243,6 +254,10 @@ TEST(JsonString, FromUtf16IsTheJsonOfItsUtf8) {
          "\"ab" + kReplacement + kReplacement + kReplacement + "\""},
         {"a lone low surrogate", std::u16string(u"a") + char16_t(0xDE00) + u"b",
          "\"a" + kReplacement + kReplacement + kReplacement + "b\""},
+        {"a text of lone surrogates, each taking three times its share of room",
+         std::u16string(40, char16_t(0xDC00)), "\"" + repeated(kReplacement, 120) + "\""},
+        {"a text of control characters, each taking twice its share",
+         std::u16string(40, char16_t(0x1B)), "\"" + repeated("\\u001b", 40) + "\""},
         {"a high surrogate before a pair",
          std::u16string(1, char16_t(0xD83D)) + char16_t(0xD83D) + char16_t(0xDE00),
          "\"" + kReplacement + kReplacement + kReplacement + "😀\""},
