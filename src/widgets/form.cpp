@@ -123,12 +123,18 @@ std::vector<Control*> Form::byTabOrder() const {
 }
 
 template <class Visit> Control* Form::findInTabOrder(Visit&& visit) const {
-    // Every parent's children come in the order of the whole list.
+    // Every parent's children come in the order of the whole list. Only the few controls
+    // that hold others (the group boxes) are looked into.
     const std::vector<Control*> list = byTabOrder();
+    std::vector<const Control*> parents;
+    for (const Control* c : list)
+        if (c->parent() && std::find(parents.begin(), parents.end(), c->parent()) == parents.end())
+            parents.push_back(c->parent());
     const auto walk = [&](const auto& self, const Control* parent) -> Control* {
         for (Control* c : list) {
             if (c->parent() != parent) continue;
             if (visit(c)) return c;
+            if (std::find(parents.begin(), parents.end(), c) == parents.end()) continue;
             if (Control* found = self(self, c)) return found;
         }
         return nullptr;
