@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kliche::ui {
@@ -39,7 +40,9 @@ inline constexpr bool isSystemColor(Color c) {
 }
 
 struct Font {
-    std::u16string name = u"Times New Roman";
+    // The family as a design names it, written in the program's text: a window makes many
+    // fonts of the same few families, and none of them needs a copy of the name.
+    std::u16string_view name = u"Times New Roman";
     int height = -16; // negative: character height in pixels at 96 dpi
     bool bold = false;
     bool italic = false;
