@@ -194,8 +194,12 @@ std::u16string kopecksToText(long double kopecks, char16_t decimalSeparator,
     if (!std::isfinite(kopecks)) return amountToText(kopecks / 100, decimalSeparator);
     const long double whole = std::rint(kopecks);
     char buf[5000]; // the largest long double has 4933 digits
+    // A whole number below 10^18 is held exactly by a 64-bit integer too, whose digits
+    // are written without the general floating-point path.
     const auto res =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(whole), std::chars_format::fixed, 0);
+        std::fabs(whole) < 1e18L
+            ? std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(std::fabs(whole)))
+            : std::to_chars(buf, buf + sizeof buf, std::fabs(whole), std::chars_format::fixed, 0);
     std::string digits(buf, res.ptr);
     if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
     const std::size_t roubles = digits.size() - 2;

@@ -3,13 +3,51 @@
 #include "convert/chars.h"
 
 #include <charconv>
-#include <cstdio>
 
 namespace kliche {
 
-std::string jsonString(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
+namespace {
+
+// A character that JSON escapes (the quote, the backslash or a control character), written
+// at `p`; returns the end of what was written, at most six bytes.
+char* writeEscape(char* p, char32_t c) {
+    *p++ = '\\';
+    switch (c) {
+    case '"':
+    case '\\':
+        *p++ = static_cast<char>(c);
+        break;
+    case '\n':
+        *p++ = 'n';
+        break;
+    case '\r':
+        *p++ = 'r';
+        break;
+    case '\t':
+        *p++ = 't';
+        break;
+    default: {
+        const char* const hex = "0123456789abcdef";
+        *p++ = 'u';
+        *p++ = '0';
+        *p++ = '0';
+        *p++ = hex[(c >> 4) & 0xF];
+        *p++ = hex[c & 0xF];
+    }
+    }
+    return p;
+}
+
+constexpr bool standsForItself(char32_t c) {
+    return c >= 0x20 && c != '"' && c != '\\';
+}
+
+const char kReplacement[] = "\xEF\xBF\xBD"; // U+FFFD
+
+} // namespace
+
+void appendJsonString(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size() + 2);
     out += '"';
     // Bytes that stand for themselves are copied a run at a time.
     std::size_t run = 0;
@@ -19,7 +57,7 @@ std::string jsonString(std::string_view text) {
     };
     for (std::size_t i = 0; i < text.size();) {
         const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte < 0x80 && byte != '"' && byte != '\\') {
+        if (byte < 0x80 && standsForItself(byte)) {
             ++i;
             continue;
         }
@@ -32,43 +70,95 @@ std::string jsonString(std::string_view text) {
                 continue;
             }
             flush(i);
-            out += "\xEF\xBF\xBD";
+            out += kReplacement;
             run = ++i;
             continue;
         }
         flush(i);
-        switch (byte) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default: {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", byte);
-            out += buf;
-        }
-        }
+        char escape[6];
+        out.append(escape, writeEscape(escape, byte));
         run = ++i;
     }
     flush(text.size());
-    return out + '"';
+    out += '"';
+}
+
+void appendJsonString(std::string& out, std::u16string_view text) {
+    // Written into room made ahead and then cut to what was written: three bytes a unit
+    // and the closing quote. A character takes at most three bytes a unit; only an escape
+    // (six bytes) or a lone surrogate (nine) needs more, and makes it first.
+    std::size_t written = out.size();
+    out.resize(written + 3 * text.size() + 2);
+    char* p = out.data() + written;
+    char* end = out.data() + out.size();
+    const auto roomFor = [&](std::size_t bytes, std::size_t unitsAfter) {
+        const std::size_t needed = bytes + 3 * unitsAfter + 1;
+        if (static_cast<std::size_t>(end - p) >= needed) return;
+        written = static_cast<std::size_t>(p - out.data());
+        out.resize(written + needed);
+        p = out.data() + written;
+        end = out.data() + out.size();
+    };
+    *p++ = '"';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c < 0x80) {
+            if (standsForItself(c)) {
+                *p++ = static_cast<char>(c);
+            } else {
+                roomFor(6, text.size() - i - 1);
+                p = writeEscape(p, c);
+            }
+        } else if (c < 0x800) {
+            *p++ = static_cast<char>(0xC0 | (c >> 6));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0xD800 || c > 0xDFFF) {
+            *p++ = static_cast<char>(0xE0 | (c >> 12));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                   text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+            *p++ = static_cast<char>(0xF0 | (c >> 18));
+            *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *p++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            // A lone surrogate: its three bytes in UTF-8 form no valid sequence, and each
+            // of them becomes U+FFFD.
+            roomFor(9, text.size() - i - 1);
+            for (int k = 0; k < 3; ++k)
+                for (const char b : std::string_view(kReplacement))
+                    *p++ = b;
+        }
+    }
+    *p++ = '"';
+    out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+std::string jsonString(std::string_view text) {
+    std::string out;
+    appendJsonString(out, text);
+    return out;
+}
+
+std::string jsonString(std::u16string_view text) {
+    std::string out;
+    appendJsonString(out, text);
+    return out;
+}
+
+void appendJsonNumber(std::string& out, long double value) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value));
+    out.append(buf, res.ptr);
 }
 
 std::string jsonNumber(long double value) {
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value));
-    return std::string(buf, res.ptr);
+    std::string out;
+    appendJsonNumber(out, value);
+    return out;
 }
 
 namespace {

@@ -14,10 +14,18 @@ namespace kliche {
 // each byte that is not part of a valid UTF-8 sequence becomes U+FFFD, so that the
 // output is UTF-8 whatever the text held.
 std::string jsonString(std::string_view text);
+// A UTF-16 text as a JSON string: the same as jsonString(toUtf8(text)), without the copy
+// in between, so a lone surrogate (whose three bytes form no valid sequence) becomes three
+// U+FFFD.
+std::string jsonString(std::u16string_view text);
+// The same, written onto the end of `out`.
+void appendJsonString(std::string& out, std::string_view text);
+void appendJsonString(std::string& out, std::u16string_view text);
 
 // A price as a JSON number: the shortest text that reads back as the same double (prices
 // carry double precision, widened).
 std::string jsonNumber(long double value);
+void appendJsonNumber(std::string& out, long double value);
 
 // A value of a flat JSON object: a string (unescaped, UTF-8), a number (its text as
 // written, "6.35"), true or false, or null.

@@ -214,14 +214,15 @@ std::u16string buildUpText(const PricedOrder& q) {
     return text;
 }
 
-CustomerQuote customerQuote(const PricedOrder& q) {
+namespace {
+
+CustomerQuote customerQuoteOf(const PricedOrder& q, OrderLines lines) {
     const CostResult& r = q.result;
     const CostOrder& o = q.order;
     const char16_t sep = q.decimalSeparator;
     CustomerQuote c;
     c.title = u"Расчет стоимости клише";
     c.dateLine = u"Дата расчета: " + q.date;
-    OrderLines lines = orderLines(q);
     c.options = std::move(lines.options);
     c.sizeLine = std::move(lines.size);
     c.counts = std::move(lines.counts);
@@ -252,37 +253,76 @@ CustomerQuote customerQuote(const PricedOrder& q) {
         return kopecksToText(k, sep, q.groupSeparator) + u" руб.";
     };
     for (std::size_t i = 0; i < charges.size(); ++i)
-        c.items.push_back({charges[i].first, kopecks[i], money(kopecks[i])});
+        c.items.push_back({std::move(charges[i].first), kopecks[i], money(kopecks[i])});
     c.totalLine = u"Итого: " + money(c.totalKopecks);
     return c;
 }
 
-std::u16string customerQuoteText(const PricedOrder& q) {
-    const CustomerQuote c = customerQuote(q);
-    std::u16string text = c.title + u"\n" + c.dateLine + u"\n";
+void appendLine(std::u16string& text, const std::u16string& line) {
+    text += line;
+    text += u'\n';
+}
+
+std::u16string customerText(const CustomerQuote& c) {
+    std::u16string text;
+    text.reserve(512);
+    appendLine(text, c.title);
+    appendLine(text, c.dateLine);
     for (const std::u16string& line : c.options)
-        text += line + u"\n";
-    text += c.sizeLine + u"\n";
+        appendLine(text, line);
+    appendLine(text, c.sizeLine);
     for (const std::u16string& line : c.counts)
-        text += line + u"\n";
-    text += u"\n";
-    for (const QuoteItem& item : c.items)
-        text += item.name + u": " + item.money + u"\n";
-    return text + c.totalLine + u"\n";
+        appendLine(text, line);
+    text += u'\n';
+    for (const QuoteItem& item : c.items) {
+        text += item.name;
+        text += u": ";
+        appendLine(text, item.money);
+    }
+    appendLine(text, c.totalLine);
+    return text;
+}
+
+std::u16string detailedText(const PricedOrder& q, const OrderLines& lines,
+                            const std::vector<std::u16string>& buildUpLines) {
+    std::u16string text = u"Расчет стоимости клише от " + q.date + u"\n";
+    text.reserve(512);
+    for (const std::u16string& line : lines.options)
+        appendLine(text, line);
+    appendLine(text, lines.size);
+    for (const std::u16string& line : lines.counts)
+        appendLine(text, line);
+    text += u'\n';
+    for (const std::u16string& line : buildUpLines)
+        appendLine(text, line);
+    return text;
+}
+
+} // namespace
+
+CustomerQuote customerQuote(const PricedOrder& q) {
+    return customerQuoteOf(q, orderLines(q));
+}
+
+std::u16string customerQuoteText(const PricedOrder& q) {
+    return customerText(customerQuote(q));
 }
 
 std::u16string detailedQuoteText(const PricedOrder& q) {
-    std::u16string text = u"Расчет стоимости клише от " + q.date + u"\n";
-    const OrderLines lines = orderLines(q);
-    for (const std::u16string& line : lines.options)
-        text += line + u"\n";
-    text += lines.size + u"\n";
-    for (const std::u16string& line : lines.counts)
-        text += line + u"\n";
-    text += u"\n";
-    for (const std::u16string& line : buildUp(q, q.decimalSeparator))
-        text += line + u"\n";
-    return text;
+    return detailedText(q, orderLines(q), buildUp(q, q.decimalSeparator));
+}
+
+QuoteTexts quoteTexts(const PricedOrder& q) {
+    QuoteTexts texts;
+    OrderLines lines = orderLines(q);
+    texts.buildUp = buildUpLines(q);
+    // The shop's build-up differs from the tooltip's only in the depth's caption, which
+    // it writes with the user's separator.
+    const bool sameBuildUp = q.decimalSeparator == u',' || !q.order.deep;
+    texts.detailed =
+        detailedText(q, lines, sameBuildUp ? texts.buildUp : buildUp(q, q.decimalSeparator));
+    texts.customer = customerText(customerQuoteOf(q, std::move(lines)));
+    return texts;
 }
 
 } // namespace kliche

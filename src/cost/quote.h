@@ -77,4 +77,13 @@ std::u16string customerQuoteText(const PricedOrder& priced);
 // customer's, then the build-up and the total; lines end with a line feed.
 std::u16string detailedQuoteText(const PricedOrder& priced);
 
+// The texts an order's answer carries, made together so that what they share is made once:
+// each is what the function of its name gives.
+struct QuoteTexts {
+    std::vector<std::u16string> buildUp; // buildUpLines()
+    std::u16string customer;             // customerQuoteText()
+    std::u16string detailed;             // detailedQuoteText()
+};
+QuoteTexts quoteTexts(const PricedOrder& priced);
+
 } // namespace kliche

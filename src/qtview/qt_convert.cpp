@@ -157,9 +157,9 @@ QColor toQColor(ui::Color color) {
 
 QFont toQFont(const ui::Font& font) {
     FontCache& cache = fontCache();
-    const FontKey key{font.name, font.height, font.bold, font.italic};
+    const FontKey key{std::u16string(font.name), font.height, font.bold, font.italic};
     if (const auto it = cache.fonts.find(key); it != cache.fonts.end()) return it->second;
-    QFont f = makeFont(toQString(font.name), font);
+    QFont f = makeFont(toQString(std::get<std::u16string>(key)), font);
     const QString family = cache.family(f);
     if (family != f.family()) f = makeFont(family, font);
     cache.fonts.emplace(key, f);

@@ -20,7 +20,7 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
+#include <string_view>
 
 namespace kliche {
 
@@ -333,34 +333,74 @@ ui::CheckBox& thicknessBox(TForm1& f, const std::string& t) {
     return *(f.*boxes.at(t));
 }
 
-// The JSON object of a priced order: spread over lines for a reader, or on one line for a
-// line of a batch's output.
-void writeJson(const PricedOrder& q, std::ostream& out, bool oneLine) {
+// The JSON object of a priced order, written onto the end of `out`: spread over lines for a
+// reader, or on one line for a line of a batch's output.
+void appendJson(std::string& out, const PricedOrder& q, bool oneLine) {
     const CostResult& r = q.result;
-    const char* const next = oneLine ? ", " : ",\n  ";
-    out << (oneLine ? "{" : "{\n  ") << "\"ticked\": [";
-    for (std::size_t i = 0; i < q.ticked.size(); ++i)
-        out << (i ? ", " : "") << jsonString(toUtf8(q.ticked[i].caption));
-    out << "]" << next << "\"width\": " << jsonString(toUtf8(q.widthText)) << next
-        << "\"height\": " << jsonString(toUtf8(q.heightText)) << next
-        << "\"counterMatrices\": " << r.Kol_KM << next << "\"holes\": " << unsigned{r.Kol_Otv}
-        << next << "\"terms\": {\"plate\": " << jsonNumber(r.plateCost)
-        << ", \"counterMatrices\": " << jsonNumber(r.counterMatrices)
-        << ", \"fileOutput\": " << jsonNumber(r.fileOutput)
-        << ", \"bevelCutting\": " << jsonNumber(r.bevelCutting)
-        << ", \"deep\": " << jsonNumber(r.deep)
-        << ", \"urgentWeekdays\": " << jsonNumber(r.urgentWeekdays)
-        << ", \"urgentDaysOff\": " << jsonNumber(r.urgentDaysOff)
-        << ", \"holes\": " << jsonNumber(r.holes) << ", \"milling\": " << jsonNumber(r.milling)
-        << "}" << next << "\"total\": " << jsonNumber(r.Zena_pl) << next
-        << "\"text\": " << jsonString(toUtf8(q.total)) << next << "\"buildUp\": [";
-    const std::vector<std::u16string> lines = buildUpLines(q);
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        out << (i ? ", " : "") << jsonString(toUtf8(lines[i]));
-    const std::string detailed = jsonString(toUtf8(detailedQuoteText(q)));
-    out << "]" << next << "\"quote\": " << detailed << next
-        << "\"customerText\": " << jsonString(toUtf8(customerQuoteText(q))) << next
-        << "\"detailedText\": " << detailed << (oneLine ? "}\n" : "\n}\n");
+    const std::string_view next = oneLine ? ", " : ",\n  ";
+    const auto name = [&](std::string_view key) {
+        out += next;
+        out += key;
+    };
+    const auto number = [&](std::string_view key, long double value) {
+        out += key;
+        appendJsonNumber(out, value);
+    };
+    const auto count = [&](unsigned value) {
+        char buf[16];
+        out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
+    };
+    const auto strings = [&](const auto& texts, const auto& text) {
+        out += '[';
+        bool first = true;
+        for (const auto& t : texts) {
+            if (!first) out += ", ";
+            first = false;
+            appendJsonString(out, text(t));
+        }
+        out += ']';
+    };
+    const QuoteTexts texts = quoteTexts(q);
+    out += oneLine ? "{" : "{\n  ";
+    out += "\"ticked\": ";
+    strings(q.ticked, [](const ChosenOption& o) -> const std::u16string& { return o.caption; });
+    name("\"width\": ");
+    appendJsonString(out, q.widthText);
+    name("\"height\": ");
+    appendJsonString(out, q.heightText);
+    name("\"counterMatrices\": ");
+    count(r.Kol_KM);
+    name("\"holes\": ");
+    count(r.Kol_Otv);
+    name("\"terms\": {");
+    number("\"plate\": ", r.plateCost);
+    number(", \"counterMatrices\": ", r.counterMatrices);
+    number(", \"fileOutput\": ", r.fileOutput);
+    number(", \"bevelCutting\": ", r.bevelCutting);
+    number(", \"deep\": ", r.deep);
+    number(", \"urgentWeekdays\": ", r.urgentWeekdays);
+    number(", \"urgentDaysOff\": ", r.urgentDaysOff);
+    number(", \"holes\": ", r.holes);
+    number(", \"milling\": ", r.milling);
+    out += '}';
+    name("\"total\": ");
+    appendJsonNumber(out, r.Zena_pl);
+    name("\"text\": ");
+    appendJsonString(out, q.total);
+    name("\"buildUp\": ");
+    strings(texts.buildUp,
+            [](const std::u16string& line) -> const std::u16string& { return line; });
+    // The detailed quote is written twice ("quote" and "detailedText"): escaped once.
+    const std::size_t detailedAt =
+        out.size() + next.size() + std::string_view("\"quote\": ").size();
+    name("\"quote\": ");
+    appendJsonString(out, texts.detailed);
+    const std::size_t detailedLength = out.size() - detailedAt;
+    name("\"customerText\": ");
+    appendJsonString(out, texts.customer);
+    name("\"detailedText\": ");
+    out.append(out, detailedAt, detailedLength);
+    out += oneLine ? "}\n" : "\n}\n";
 }
 
 // What the window reads its prices with, and the user's separators.
@@ -455,7 +495,7 @@ PricedOrder priceOrder(const Options& o, const Reading& reading) {
     if (host.rejection) throw Stop{kQuoteRejected, toUtf8(*host.rejection)};
     user.settle();
     if (!f.Label8->visible() || !f.quote) throw Stop{kQuoteRejected, "окно не показало цену"};
-    return *f.quote;
+    return std::move(*f.quote); // the window closes with this order
 }
 
 Reading userReading(const std::optional<std::string>& prices) {
@@ -468,9 +508,11 @@ Reading userReading(const std::optional<std::string>& prices) {
 
 void quote(const Options& o, std::ostream& out) {
     const PricedOrder q = priceOrder(o, userReading(o.prices));
-    if (o.json)
-        writeJson(q, out, false);
-    else
+    if (o.json) {
+        std::string json;
+        appendJson(json, q, false);
+        out << json;
+    } else
         out << toUtf8(o.detailed ? detailedQuoteText(q) : customerQuoteText(q));
     if (o.pdf) {
         const std::string failure = writeQuotePdf(q, *o.pdf);
@@ -535,10 +577,18 @@ int batch(const std::map<std::string, std::string>& given, std::istream& in, std
 
     // The answers are gathered and written some at a time: one write an answer costs more
     // than pricing the order.
-    std::ostringstream answers;
+    std::string answers;
+    answers.reserve(1 << 17);
     const auto flush = [&] {
-        out << answers.view();
-        answers.str({});
+        out << answers;
+        answers.clear();
+    };
+    const auto error = [&](std::string_view message, int status) {
+        answers += "{\"error\": ";
+        appendJsonString(answers, message);
+        answers += ", \"status\": ";
+        answers += std::to_string(status);
+        answers += "}\n";
     };
     std::string line;
     while (std::getline(in, line)) {
@@ -548,15 +598,13 @@ int batch(const std::map<std::string, std::string>& given, std::istream& in, std
             if (!order.error.empty()) refuse(order.error);
             const Options o = parse(lineOptions(order));
             if (workbookFailure) throw Stop{kQuoteRejected, *workbookFailure};
-            writeJson(priceOrder(o, reading), answers, true);
+            appendJson(answers, priceOrder(o, reading), true);
         } catch (const Stop& stop) {
-            answers << "{\"error\": " << jsonString(stop.message) << ", \"status\": " << stop.status
-                    << "}\n";
+            error(stop.message, stop.status);
         } catch (const std::exception& e) {
-            answers << "{\"error\": " << jsonString(e.what()) << ", \"status\": " << kQuoteRejected
-                    << "}\n";
+            error(e.what(), kQuoteRejected);
         }
-        if (answers.view().size() >= 1 << 16) flush();
+        if (answers.size() >= 1 << 16) flush();
     }
     flush();
     return kQuoteOk;

@@ -62,24 +62,19 @@ void Control::setVisible(bool visible) {
     if (!visible && contains(form_.focused())) form_.moveFocus(nullptr, FocusCause::Code);
 }
 
-std::function<void()> Control::stateRestorer() {
-    return [this, left = left_, top = top_, width = width_, height = height_, caption = caption_,
-            accessibleName = accessibleName_, hint = hint_, font = font_, color = color_,
-            enabled = enabled_, visible = visible_, tabStop = tabStop_, tabOrder = tabOrder_,
-            menu = popupMenu] {
-        left_ = left, top_ = top, width_ = width, height_ = height;
-        caption_ = caption;
-        accessibleName_ = accessibleName;
-        hint_ = hint;
-        font_ = font;
-        color_ = color;
-        enabled_ = enabled;
-        visible_ = visible;
-        tabStop_ = tabStop;
-        tabOrder_ = tabOrder;
-        popupMenu = menu;
-        changed();
-    };
+void Control::copyState(const Control& shown) {
+    left_ = shown.left_, top_ = shown.top_, width_ = shown.width_, height_ = shown.height_;
+    caption_ = shown.caption_;
+    accessibleName_ = shown.accessibleName_;
+    hint_ = shown.hint_;
+    font_ = shown.font_;
+    color_ = shown.color_;
+    enabled_ = shown.enabled_;
+    visible_ = shown.visible_;
+    tabStop_ = shown.tabStop_;
+    tabOrder_ = shown.tabOrder_;
+    popupMenu = shown.popupMenu;
+    changed();
 }
 
 void Control::setTabStop(bool stop, int order) {
@@ -132,15 +127,13 @@ void Label::setStatusText(bool on) {
     changed();
 }
 
-std::function<void()> Label::stateRestorer() {
-    return [this, base = Control::stateRestorer(), autoSize = autoSize_, transparent = transparent_,
-            alignment = alignment_, statusText = statusText_] {
-        autoSize_ = autoSize;
-        transparent_ = transparent;
-        alignment_ = alignment;
-        statusText_ = statusText;
-        base();
-    };
+void Label::copyState(const Control& shown) {
+    const auto& label = static_cast<const Label&>(shown);
+    autoSize_ = label.autoSize_;
+    transparent_ = label.transparent_;
+    alignment_ = label.alignment_;
+    statusText_ = label.statusText_;
+    Control::copyState(shown);
 }
 
 GroupBox::GroupBox(Form& form, Control* parent, std::string name)
@@ -160,11 +153,9 @@ void CheckBox::toggle() {
     setState(state_ == CheckState::Checked ? CheckState::Unchecked : CheckState::Checked);
 }
 
-std::function<void()> CheckBox::stateRestorer() {
-    return [this, base = Control::stateRestorer(), state = state_] {
-        state_ = state;
-        base();
-    };
+void CheckBox::copyState(const Control& shown) {
+    state_ = static_cast<const CheckBox&>(shown).state_;
+    Control::copyState(shown);
 }
 
 Button::Button(Form& form, Control* parent, std::string name)
@@ -189,17 +180,15 @@ void Edit::setAlignment(Alignment a) {
     changed();
 }
 
-std::function<void()> Edit::stateRestorer() {
-    return [this, base = Control::stateRestorer(), text = text_, maxLength = maxLength_,
-            alignment = alignment_, autoSelect = autoSelect_, anchor = anchor_, caret = caret_] {
-        text_ = text;
-        maxLength_ = maxLength;
-        alignment_ = alignment;
-        autoSelect_ = autoSelect;
-        anchor_ = anchor;
-        caret_ = caret;
-        base();
-    };
+void Edit::copyState(const Control& shown) {
+    const auto& edit = static_cast<const Edit&>(shown);
+    text_ = edit.text_;
+    maxLength_ = edit.maxLength_;
+    alignment_ = edit.alignment_;
+    autoSelect_ = edit.autoSelect_;
+    anchor_ = edit.anchor_;
+    caret_ = edit.caret_;
+    Control::copyState(shown);
 }
 
 int Edit::selStart() const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kliche::ui {
@@ -39,7 +40,9 @@ inline constexpr bool isSystemColor(Color c) {
 }
 
 struct Font {
-    std::u16string name = u"Times New Roman";
+    // The family as a design names it, written in the program's text: a window makes many
+    // fonts of the same few families, and none of them needs a copy of the name.
+    std::u16string_view name = u"Times New Roman";
     int height = -16; // negative: character height in pixels at 96 dpi
     bool bold = false;
     bool italic = false;
@@ -124,9 +127,10 @@ public:
     };
     std::vector<MenuItem> popupMenu;
 
-    // What the control shows now, as a call that puts it back without running a handler
-    // (Form::keepDesign() takes one of each control once the design is built).
-    virtual std::function<void()> stateRestorer();
+    // Takes over what `shown` (a control of the same kind) shows, its context menu
+    // included, without running a handler: Form::restoreDesign() puts a window's controls
+    // back to their design this way.
+    virtual void copyState(const Control& shown);
 
 protected:
     void changed();
@@ -166,7 +170,7 @@ public:
     bool statusText() const { return statusText_; }
     void setStatusText(bool on);
 
-    std::function<void()> stateRestorer() override;
+    void copyState(const Control& shown) override;
 
 private:
     bool autoSize_ = true;
@@ -193,7 +197,7 @@ public:
     void toggle();
 
     bool focusable() const override { return true; }
-    std::function<void()> stateRestorer() override;
+    void copyState(const Control& shown) override;
 
 private:
     CheckState state_ = CheckState::Unchecked;
@@ -244,7 +248,7 @@ public:
     void deleteForward();
     void moveCaret(int pos, bool extend);
 
-    std::function<void()> stateRestorer() override;
+    void copyState(const Control& shown) override;
 
 private:
     void focusReceived(FocusCause cause) override;

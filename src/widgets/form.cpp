@@ -3,6 +3,7 @@
 #include "widgets/application.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace kliche::ui {
 
@@ -107,20 +108,47 @@ bool Form::moveFocus(Control* target, FocusCause cause) {
     return true;
 }
 
+std::vector<Control*> Form::byTabOrder() const {
+    // An insertion sort, which keeps creation order among equal tab orders: a window holds
+    // a few dozen controls, and it needs no buffer besides the list.
+    std::vector<Control*> list;
+    list.reserve(components_.size());
+    for (const auto& c : components_) {
+        auto at = list.end();
+        while (at != list.begin() && (*(at - 1))->tabOrder() > c->tabOrder())
+            --at;
+        list.insert(at, c.get());
+    }
+    return list;
+}
+
+template <class Visit> Control* Form::findInTabOrder(Visit&& visit) const {
+    // Every parent's children come in the order of the whole list. Only the few controls
+    // that hold others (the group boxes) are looked into.
+    const std::vector<Control*> list = byTabOrder();
+    std::vector<const Control*> parents;
+    for (const Control* c : list)
+        if (c->parent() && std::find(parents.begin(), parents.end(), c->parent()) == parents.end())
+            parents.push_back(c->parent());
+    const auto walk = [&](const auto& self, const Control* parent) -> Control* {
+        for (Control* c : list) {
+            if (c->parent() != parent) continue;
+            if (visit(c)) return c;
+            if (std::find(parents.begin(), parents.end(), c) == parents.end()) continue;
+            if (Control* found = self(self, c)) return found;
+        }
+        return nullptr;
+    };
+    return walk(walk, nullptr);
+}
+
 std::vector<Control*> Form::tabOrderList() const {
     std::vector<Control*> out;
-    auto visit = [&](auto& self, Control* parent) -> void {
-        std::vector<Control*> children;
-        for (const auto& c : components_)
-            if (c->parent() == parent) children.push_back(c.get());
-        std::stable_sort(children.begin(), children.end(),
-                         [](Control* a, Control* b) { return a->tabOrder() < b->tabOrder(); });
-        for (Control* c : children) {
-            out.push_back(c);
-            self(self, c);
-        }
-    };
-    visit(visit, nullptr);
+    out.reserve(components_.size());
+    findInTabOrder([&out](Control* c) {
+        out.push_back(c);
+        return false;
+    });
     return out;
 }
 
@@ -143,9 +171,7 @@ void Form::selectNext(bool backward) {
 }
 
 Control* Form::firstTabStop() const {
-    for (Control* c : tabOrderList())
-        if (c->tabStop() && c->canFocus()) return c;
-    return nullptr;
+    return findInTabOrder([](const Control* c) { return c->tabStop() && c->canFocus(); });
 }
 
 void Form::show() {
@@ -324,22 +350,20 @@ void Form::userContextMenu(Control* control, std::size_t index) {
     });
 }
 
-void Form::keepDesign() {
-    design_.clear();
-    for (const auto& c : components_)
-        design_.push_back(c->stateRestorer());
-    designCaption_ = caption_;
-    designColor_ = color_;
-    designFont_ = font_;
-}
-
-void Form::restoreDesign() {
+void Form::restoreDesign(const Form& designed) {
+    const auto& design = designed.components_;
+    bool same = design.size() == components_.size();
+    for (std::size_t i = 0; same && i < design.size(); ++i)
+        same = design[i]->kind() == components_[i]->kind();
+    if (!same)
+        throw std::invalid_argument("Form " + name_ + " cannot take the design of form " +
+                                    designed.name_);
     focused_ = entered_ = pressed_ = nullptr;
-    for (const auto& restore : design_)
-        restore();
-    caption_ = designCaption_;
-    color_ = designColor_;
-    font_ = designFont_;
+    for (std::size_t i = 0; i < design.size(); ++i)
+        components_[i]->copyState(*design[i]);
+    caption_ = designed.caption_;
+    color_ = designed.color_;
+    font_ = designed.font_;
     notifyForm();
     if (visible_)
         if (Control* first = firstTabStop()) moveFocus(first, FocusCause::Keyboard);

@@ -142,12 +142,15 @@ public:
     // Chooses item `index` of contextMenuAt(control); nothing when there is no such item.
     void userContextMenu(Control* control, std::size_t index);
 
-    // Takes the window's state as its design built it: every control, the caption, colour
-    // and font. restoreDesign() puts all of it back without running any handler, leaves no
-    // control pressed and gives the focus to the first enabled tab stop of a shown window,
-    // as a window that has just opened has it.
-    void keepDesign();
-    void restoreDesign();
+    // Puts the window back to its design as `designed` shows it: a window that the same
+    // design built, control for control, and nothing more. Every control, the caption,
+    // colour and font are taken over from it without running any handler; no control is
+    // left pressed, and a shown window gives the focus to its first enabled tab stop, as a
+    // window that has just opened has it. A window of another design (other kinds of
+    // control, or another number of them) is refused with std::invalid_argument, and
+    // nothing changes. The design is built only when it is needed, so that a window that
+    // is never put back costs nothing for it.
+    void restoreDesign(const Form& designed);
 
     void setListener(FormListener* listener) { listener_ = listener; }
     void notifyControl(Control& control);
@@ -158,6 +161,10 @@ private:
     void mouseUp(Control& control, bool inside);
     void activate(Control& control);
     Control* firstTabStop() const;
+    // Every control by tab order, equal tab orders in creation order.
+    std::vector<Control*> byTabOrder() const;
+    // The first control in tab order for which `visit` is true; nullptr when there is none.
+    template <class Visit> Control* findInTabOrder(Visit&& visit) const;
 
     Application& app_;
     std::string name_;
@@ -177,10 +184,6 @@ private:
     bool centredOnMainForm_ = false;
     std::optional<FrameText> frameText_;
     FormListener* listener_ = nullptr;
-    std::vector<std::function<void()>> design_; // keepDesign(): one restorer a control
-    std::u16string designCaption_;
-    Color designColor_ = colors::clBtnFace;
-    Font designFont_;
 };
 
 } // namespace kliche::ui

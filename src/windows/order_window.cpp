@@ -9,10 +9,13 @@ TForm1::TForm1(ui::Application& app, Session& s) : ui::Form(app, "Form1"), sessi
     session.Form1 = this;
     createDesign();
     bindHandlers();
-    keepDesign(); // what reading another workbook puts back
     offerWorkbookMenu();
     // A failure in the creation handler is reported and creation goes on.
     app.dispatch([this] { FormCreate(); });
+}
+
+TForm1::TForm1(ui::Application& app, Session& s, DesignOnly) : ui::Form(app, "Form1"), session(s) {
+    createDesign();
 }
 
 void TForm1::FormCreate() {

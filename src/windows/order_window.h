@@ -178,6 +178,11 @@ public:
     std::u16string aboutText() const;
 
 private:
+    // A window of the design alone, which startAgain() puts this one back to: built only
+    // then, it runs no creation handler and reaches nothing of the session.
+    struct DesignOnly {};
+    TForm1(ui::Application& app, Session& session, DesignOnly);
+
     void createDesign();
     void bindHandlers();
     void offerWorkbookMenu();

@@ -67,7 +67,7 @@ void TForm1::rereadPriceWorkbook() {
 // reads the workbook and reports a failure the way start-up does, so the window goes on
 // with what was read.
 void TForm1::startAgain() {
-    restoreDesign();
+    restoreDesign(TForm1(application(), session, DesignOnly{}));
     static_cast<OrderState&>(*this) = OrderState{};
     session.Kol_KM = 0;
     session.Kol_Otv = 0;

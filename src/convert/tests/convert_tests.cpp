@@ -176,6 +176,11 @@ TEST(KopecksToText, GroupsRoublesAndKeepsBothKopeckDigits) {
         {-700760, u',', u' ', u"-7 007,60"},
         {-5, u',', u' ', u"-0,05"},
         {1e22L, u',', u' ', u"100 000 000 000 000 000 000,00"},
+        // Either side of where the digits stop coming from a 64-bit integer.
+        {999999999999999999.0L, u',', u' ', u"9 999 999 999 999 999,99"},
+        {-999999999999999999.0L, u'.', 0, u"-9999999999999999.99"},
+        {1e18L, u',', u' ', u"10 000 000 000 000 000,00"},
+        {1e18L + 1, u',', u' ', u"10 000 000 000 000 000,01"},
         {14814.5L, u',', u' ', u"148,14"}, // a half kopeck to the even neighbour
         {14815.5L, u',', u' ', u"148,16"},
     };
@@ -212,6 +217,58 @@ TEST(JsonString, IsValidUtf8WhateverTheTextHolds) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(kliche::jsonString(row.text), row.json);
+    }
+}
+
+namespace {
+
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
+} // namespace
+
+// The window's texts are UTF-16; written as JSON straight from it they must come out as
+// they do through UTF-8, whatever the text holds, and onto the end of what is written.
+TEST(JsonString, FromUtf16IsTheJsonOfItsUtf8) {
+    const std::string kReplacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* name;
+        std::u16string text;
+        std::string json;
+    } rows[] = {
+        {"empty", u"", "\"\""},
+        {"plain text and DEL", u"Price \x7F", "\"Price \x7F\""},
+        {"Cyrillic, a dash and a sign", u"Итого: 1 500,00 руб. – см²",
+         "\"Итого: 1 500,00 руб. – см²\""},
+        {"the last two-byte and the first three-byte character", u"\u07FF\u0800",
+         "\"\xDF\xBF\xE0\xA0\x80\""},
+        {"the last character before the astral planes", u"\uFFFF", "\"\xEF\xBF\xBF\""},
+        {"an emoji as a surrogate pair", u"a😀b", "\"a😀b\""},
+        {"quote, backslash and control characters", u"a\"b\\c\n\r\t\x01\x1F",
+         R"("a\"b\\c\n\r\t\u0001\u001f")"},
+        {"a lone high surrogate at the end", std::u16string(u"ab") + char16_t(0xD83D),
+         "\"ab" + kReplacement + kReplacement + kReplacement + "\""},
+        {"a lone low surrogate", std::u16string(u"a") + char16_t(0xDE00) + u"b",
+         "\"a" + kReplacement + kReplacement + kReplacement + "b\""},
+        {"a text of lone surrogates, each taking three times its share of room",
+         std::u16string(40, char16_t(0xDC00)), "\"" + repeated(kReplacement, 120) + "\""},
+        {"a text of control characters, each taking twice its share",
+         std::u16string(40, char16_t(0x1B)), "\"" + repeated("\\u001b", 40) + "\""},
+        {"a high surrogate before a pair",
+         std::u16string(1, char16_t(0xD83D)) + char16_t(0xD83D) + char16_t(0xDE00),
+         "\"" + kReplacement + kReplacement + kReplacement + "😀\""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(kliche::jsonString(row.text), row.json);
+        EXPECT_EQ(kliche::jsonString(row.text), kliche::jsonString(kliche::toUtf8(row.text)));
+        std::string out = "{\"text\": ";
+        kliche::appendJsonString(out, row.text);
+        EXPECT_EQ(out, "{\"text\": " + row.json);
     }
 }
 

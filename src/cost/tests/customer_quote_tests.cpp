@@ -103,5 +103,63 @@ TEST(CustomerQuote, ChargesAddUpToTheTotalToTheKopeck) {
     EXPECT_GT(rounded, 0);
 }
 
+// An answer's texts are made together; each must be what its own function makes alone, for
+// either separator, with the depth (whose caption the two build-ups write differently) or
+// without it, and with the options and counts that both quotes tell.
+TEST(QuoteTexts, AreTheTextsEachFunctionMakesAlone) {
+    PriceList p;
+    p.Zena_M3_1 = 31.5L, p.Zena_M3_min = 900, p.Zena_KM = 2.25L, p.Zena_KM_min = 300;
+    p.Zena_File_A4 = 45, p.Zena_Faski = 5, p.Zena_Frezer = 4, p.Zena_Otv = 20;
+    p.Zena_ot_1_5 = 0.2L, p.Zena_Sr_budni = 0.5L, p.TP = 0.5L;
+    const struct {
+        const char* name;
+        CostOrder order;
+    } orders[] = {
+        {"etched, plain", {.etching = true, .thickness3 = true, .Shir = 10, .Vis = 15}},
+        {"etched, deep, urgent, holes, bevel and milling",
+         {.etching = true,
+          .thickness3 = true,
+          .file = true,
+          .bevelCutting = true,
+          .milling = true,
+          .holes = true,
+          .deep = true,
+          .urgentWeekdays = true,
+          .Shir = 10.5L,
+          .Vis = 4,
+          .Kol_Otv = 3}},
+        {"congreve with counter-matrices and the depth",
+         {.etching = true,
+          .congreve = true,
+          .thickness3 = true,
+          .deep = true,
+          .Shir = 20,
+          .Vis = 20,
+          .Kol_KM = 2}},
+    };
+    for (const auto& row : orders)
+        for (const char16_t separator : {u',', u'.'}) {
+            SCOPED_TRACE(std::string(row.name) + ", separator " + char(separator));
+            PricedOrder q;
+            q.order = row.order;
+            q.prices = p;
+            q.result = calculateCost(row.order, p, {});
+            q.decimalSeparator = separator;
+            q.groupSeparator = u' ';
+            q.total = resultText(q.result.Zena_pl, separator);
+            q.date = u"16.12.2026";
+            q.widthText = u"10,5";
+            q.heightText = u"4,0";
+            q.ticked = {{u"Метод изготовления", u"Травление"},
+                        {u"Толщина пластины", u"1,75 мм"},
+                        {u"Сопутствующие услуги", u"Глубина травления (гравировки) 1,5 - 4 мм"},
+                        {u"Метод изготовления", u"Гравировка"}};
+            const QuoteTexts texts = quoteTexts(q);
+            EXPECT_EQ(texts.buildUp, buildUpLines(q));
+            EXPECT_EQ(toUtf8(texts.customer), toUtf8(customerQuoteText(q)));
+            EXPECT_EQ(toUtf8(texts.detailed), toUtf8(detailedQuoteText(q)));
+        }
+}
+
 } // namespace
 } // namespace kliche

@@ -241,6 +241,37 @@ TEST_F(FocusRules, tab_walks_enabled_stops_in_tab_order_through_group_boxes) {
     EXPECT_EQ(form.focused(), &c1);
 }
 
+// A group's controls come right after the group, each level by tab order; controls with
+// the same tab order keep the order they were created in.
+TEST_F(FocusRules, tab_order_goes_into_each_group_and_keeps_creation_order_on_equal_orders) {
+    auto& late = form.add<Button>(nullptr, "Late");
+    late.setTabStop(true, 2);
+    auto& g = form.add<GroupBox>(nullptr, "G");
+    g.setTabStop(false, 1);
+    auto& inner = form.add<GroupBox>(&g, "Inner");
+    inner.setTabStop(false, 1);
+    auto& deep = form.add<CheckBox>(&inner, "Deep");
+    deep.setTabStop(true, 0);
+    auto& first = form.add<CheckBox>(&g, "First");
+    first.setTabStop(true, 0);
+    auto& tieA = form.add<CheckBox>(nullptr, "TieA");
+    tieA.setTabStop(true, 0);
+    auto& tieB = form.add<CheckBox>(nullptr, "TieB");
+    tieB.setTabStop(true, 0);
+    auto& sameAsInner = form.add<CheckBox>(&g, "SameAsInner");
+    sameAsInner.setTabStop(true, 1);
+
+    std::string order;
+    for (const Control* c : form.tabOrderList())
+        order += c->name() + " ";
+    EXPECT_EQ(order, "TieA TieB G First Inner Deep SameAsInner Late ");
+
+    tieA.setEnabled(false);
+    tieB.setVisible(false);
+    form.show();
+    EXPECT_EQ(form.focused(), &first) << "the first enabled and visible tab stop";
+}
+
 using EditRules = Fixture;
 
 TEST_F(EditRules, auto_select_on_focus_except_by_mouse) {
@@ -509,15 +540,31 @@ using DesignRules = Fixture;
 // exit handler runs, whatever the controls went through, and the focus lands where a
 // window that has just opened puts it.
 TEST_F(DesignRules, restoring_the_design_runs_no_handler_and_focuses_the_first_tab_stop) {
-    auto& label = form.add<Label>(nullptr, "Label1");
-    label.setCaption(u"design");
-    auto& a = box("CheckBox1", CheckState::Grayed);
-    a.setTabStop(true, 0);
-    a.setEnabled(false);
-    auto& e = edit("Edit1", u"00,0");
-    e.setTabStop(true, 1);
+    // The design, built into this window and into one that shows it when it is put back.
+    struct Design {
+        Label* label;
+        CheckBox* a;
+        Edit* e;
+    };
+    const auto build = [](Form& f) {
+        auto& label = f.add<Label>(nullptr, "Label1");
+        label.setCaption(u"design");
+        auto& a = f.add<CheckBox>(nullptr, "CheckBox1");
+        a.setState(CheckState::Grayed);
+        a.setTabStop(true, 0);
+        a.setEnabled(false);
+        auto& e = f.add<Edit>(nullptr, "Edit1");
+        e.setText(u"00,0");
+        e.setMaxLength(4);
+        e.setTabStop(true, 1);
+        return Design{&label, &a, &e};
+    };
+    const auto [labelPtr, aPtr, ePtr] = build(form);
+    Label& label = *labelPtr;
+    CheckBox& a = *aPtr;
+    Edit& e = *ePtr;
+    a.onClick = [this, &a] { log.push_back(a.name() + "Click"); };
     e.onExit = [this] { log.push_back("Edit1Exit"); };
-    form.keepDesign();
     form.show();
     ASSERT_EQ(form.focused(), &e);
 
@@ -531,7 +578,9 @@ TEST_F(DesignRules, restoring_the_design_runs_no_handler_and_focuses_the_first_t
     form.setColor(255);
     log.clear();
 
-    form.restoreDesign();
+    Form designed(app, "Form");
+    build(designed);
+    form.restoreDesign(designed);
     EXPECT_TRUE(log.empty()) << log.front();
     EXPECT_EQ(a.state(), CheckState::Grayed);
     EXPECT_FALSE(a.enabled());
@@ -546,6 +595,41 @@ TEST_F(DesignRules, restoring_the_design_runs_no_handler_and_focuses_the_first_t
     // Leaving it later runs its exit handler once, as for any entered control.
     form.moveFocus(nullptr, FocusCause::Code);
     EXPECT_EQ(log, std::vector<std::string>{"Edit1Exit"});
+}
+
+// Taking over another window's controls one by one only makes sense for the same design.
+TEST_F(DesignRules, a_window_of_another_design_is_refused_and_nothing_changes) {
+    auto& label = form.add<Label>(nullptr, "Label1");
+    label.setCaption(u"shown");
+    auto& e = edit("Edit1", u"12,5");
+    struct Row {
+        const char* name;
+        std::function<void(Form&)> build;
+    };
+    const Row rows[] = {
+        {"one control fewer", [](Form& f) { f.add<Label>(nullptr, "Label1"); }},
+        {"one control more",
+         [](Form& f) {
+             f.add<Label>(nullptr, "Label1");
+             f.add<Edit>(nullptr, "Edit1");
+             f.add<Edit>(nullptr, "Edit2");
+         }},
+        {"another kind in its place",
+         [](Form& f) {
+             f.add<Label>(nullptr, "Label1");
+             f.add<CheckBox>(nullptr, "Edit1");
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Form other(app, "Other");
+        row.build(other);
+        other.setCaption(u"other");
+        EXPECT_THROW(form.restoreDesign(other), std::invalid_argument);
+        EXPECT_EQ(label.caption(), u"shown");
+        EXPECT_EQ(e.text(), u"12,5");
+        EXPECT_TRUE(form.caption().empty());
+    }
 }
 
 TEST_F(DesignRules, a_right_click_brings_up_the_controls_own_menu_or_else_the_windows) {
