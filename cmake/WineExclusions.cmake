@@ -59,8 +59,7 @@ set(KLICHE_WINE_EXCLUDED_quote_tests
   QuoteToolTest.the_price_of_a_folder_with_a_path_too_long_to_name_is_read
   # Not yet ported: the page is read back with pdftotext, a Linux program that the test,
   # running under Wine, starts as a Windows one.
-  QuoteToolTest.the_pdf_page_holds_the_customers_quote_on_a4
-  QuoteToolTest.a_pdf_that_cannot_be_written_gives_the_reason_and_status_1)
+  QuoteToolTest.the_pdf_page_holds_the_customers_quote_on_a4)
 set(KLICHE_WINE_EXCLUDED_quotepage_tests
   # Not yet ported: pdftotext, as above.
   QuotePage.PrintedAndSavedPagesHoldTheCustomersQuote)
