@@ -45,10 +45,7 @@ set(KLICHE_WINE_EXCLUDED_windows_tests
   Catalogue/BadWorkbookTest.IsReportedAndTheWindowOpensWithWhatWasRead/symbolic_link_to_a_name_too_long
   Catalogue/BadWorkbookTest.IsReportedAndTheWindowOpensWithWhatWasRead/_xls*
   # A million actions take a while under Wine: a test of its own (RandomUser.wine).
-  RandomUser.*
-  # Not yet ported: the test names its Cyrillic folder with a narrow string, which Windows
-  # takes in the ANSI code page.
-  WorkbookMenuTest.opening_a_bad_workbook_reports_it_and_the_window_goes_on_with_what_was_read)
+  RandomUser.*)
 
 set(KLICHE_WINE_EXCLUDED_quote_tests
   # The separator from LC_ALL of the child, as above.
@@ -71,12 +68,8 @@ set(KLICHE_WINE_EXCLUDED_quote_output_tests
 
 set(KLICHE_WINE_EXCLUDED_app_tests
   # A symbolic link loop and a named pipe, as above.
-  ArgumentsTest.ANameThatCannotBeLookedAtIsLeftToTheWorkbooksReport
-  ArgumentsTest.WrongCommandLinesFailWithAMessage
-  # Not yet ported: the expected names are written with "/" where the Windows build gives
-  # "\\".
-  ArgumentsTest.AMissingOrUnusableNameIsLeftToTheWorkbooksReport
-  ArgumentsTest.ThePriceSourceFollowsTheCommandLineThenTheChosenFile)
+  ArgumentsTest.ASymbolicLinkLoopIsLeftToTheWorkbooksReport
+  ArgumentsTest.WrongCommandLinesFailWithAMessage)
 
 # Qt's offscreen platform on Windows reads fonts with FreeType from one folder and has no
 # substitution table, so the design's Times New Roman finds no stand-in there. The real
@@ -85,6 +78,4 @@ set(KLICHE_WINE_EXCLUDED_app_tests
 set(KLICHE_WINE_EXCLUDED_qtview_tests
   QtViewTest.widgets_show_the_design_and_follow_every_change)
 set(KLICHE_WINE_EXCLUDED_windows_gui_tests
-  WindowLook.every_caption_fits_the_box_it_was_designed_for
-  # Not yet ported: the About box's path is expected with "/".
-  WorkbookMenuGuiTest.the_windows_menu_tells_about_the_program)
+  WindowLook.every_caption_fits_the_box_it_was_designed_for)
