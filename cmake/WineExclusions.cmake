@@ -53,17 +53,13 @@ set(KLICHE_WINE_EXCLUDED_quote_tests
   QuoteToolTest.random_orders_on_random_workbooks_quote_what_the_window_shows
   # A named pipe and a folder entered by a descriptor, as above.
   QuoteToolTest.a_named_pipe_for_the_workbook_is_reported_not_waited_on
-  QuoteToolTest.the_price_of_a_folder_with_a_path_too_long_to_name_is_read
-  # Not yet ported: the page is read back with pdftotext, a Linux program that the test,
-  # running under Wine, starts as a Windows one.
-  QuoteToolTest.the_pdf_page_holds_the_customers_quote_on_a4)
-set(KLICHE_WINE_EXCLUDED_quotepage_tests
-  # Not yet ported: pdftotext, as above.
-  QuotePage.PrintedAndSavedPagesHoldTheCustomersQuote)
+  QuoteToolTest.the_price_of_a_folder_with_a_path_too_long_to_name_is_read)
 set(KLICHE_WINE_EXCLUDED_quote_output_tests
-  # Not yet ported: pdftotext, as above, and the expected names written with "/" where
-  # Qt's Windows dialogs give "\\".
+  # Qt's print dialog on Windows is the system's own, not a Qt dialog that the test can
+  # see and close, and the Wine prefix has no printer.
   QuoteOutput.PrintingOpensQtsPrintDialogFromTheModule
+  # On Windows the Documents folder is the shell's known folder of the user, which the
+  # test cannot point into its temporary folder as it does through HOME on Linux.
   QuoteOutput.SaveOffersTheDatedNameInDocumentsAndWritesTheQuote)
 
 set(KLICHE_WINE_EXCLUDED_app_tests
