@@ -62,7 +62,7 @@ stepDeps() {
   local packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-tools libz-mingw-w64-dev
-    wine wine64 nsis xvfb xauth fonts-liberation2 xdotool xclip x11-apps netpbm
+    wine wine64 nsis xvfb xauth fonts-liberation2 xdotool xclip x11-apps netpbm poppler-utils
     cmake ninja-build pkg-config autoconf automake libtool make dpkg-dev
     qt6-base-dev qt6-base-dev-tools # the host tools (moc, rcc, uic) the cross-built Qt calls
   )
@@ -631,6 +631,25 @@ PY
     # Started as the shortcut starts it (in Documents), it reads the Price workbook there.
     (cd "$docs" && wine "$programs/kliche-prices.exe") >"$check/prices.txt" 2>&1 ||
       { echo "installer: kliche-prices in Documents did not read Price.xlsx" >&2; fault=1; }
+    # kliche-quote writes the customer's page through its module, which it finds beside
+    # itself with what the module loads, never along the PATH: one A4 page that reads the
+    # quote it printed. (Wine's windows need an X display, as Qt's platform makes some; a
+    # missing platform would stop Qt in a message box, which the time limit ends.)
+    (cd "$docs" && timeout 120 xvfb-run -a wine "$programs/kliche-quote.exe" --prices Price.xlsx \
+      --material magnesium --method etching --type stamping --thickness 4 --source file \
+      --size 10,0x15,0 --bevel --milling --holes 3 --urgent weekdays \
+      --pdf 'Расчет клише.pdf') >"$check/quote.txt" 2>"$check/quote.err" ||
+      { echo "installer: kliche-quote --pdf failed: $(cat "$check/quote.err")" >&2; fault=1; }
+    if [ -f "$docs/Расчет клише.pdf" ]; then
+      pdfinfo "$docs/Расчет клише.pdf" | grep -q '^Page size: *595 x 842 pts (A4)' ||
+        { echo "installer: the quote's PDF is no A4 page" >&2; fault=1; }
+      pdfReads "$docs/Расчет клише.pdf" "$check/quote.txt" ||
+        { echo "installer: the quote's PDF does not read as its quote" >&2; fault=1; }
+      rm -f "$docs/Расчет клише.pdf"
+    else
+      echo "installer: kliche-quote --pdf wrote no Расчет клише.pdf" >&2
+      fault=1
+    fi
     # A second installation leaves a shop's own workbook as it was.
     printf 'the shop\047s own' >"$docs/Price.xlsx"
     wine "$setup" /S && wineserver -w
