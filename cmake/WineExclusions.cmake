@@ -55,8 +55,8 @@ set(KLICHE_WINE_EXCLUDED_quote_tests
   QuoteToolTest.a_named_pipe_for_the_workbook_is_reported_not_waited_on
   QuoteToolTest.the_price_of_a_folder_with_a_path_too_long_to_name_is_read)
 set(KLICHE_WINE_EXCLUDED_quote_output_tests
-  # Qt's print dialog on Windows is the system's own, not a Qt dialog that the test can
-  # see and close, and the Wine prefix has no printer.
+  # Qt's print dialog on Windows is the system's own (PrintDlgEx), not a QDialog that the
+  # test can see and close: under Wine the case saw no dialog open.
   QuoteOutput.PrintingOpensQtsPrintDialogFromTheModule
   # On Windows the Documents folder is the shell's known folder of the user, which the
   # test cannot point into its temporary folder as it does through HOME on Linux.
