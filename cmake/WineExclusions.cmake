@@ -45,10 +45,7 @@ set(KLICHE_WINE_EXCLUDED_windows_tests
   Catalogue/BadWorkbookTest.IsReportedAndTheWindowOpensWithWhatWasRead/symbolic_link_to_a_name_too_long
   Catalogue/BadWorkbookTest.IsReportedAndTheWindowOpensWithWhatWasRead/_xls*
   # A million actions take a while under Wine: a test of its own (RandomUser.wine).
-  RandomUser.*
-  # Not yet ported: the test names its Cyrillic folder with a narrow string, which Windows
-  # takes in the ANSI code page.
-  WorkbookMenuTest.opening_a_bad_workbook_reports_it_and_the_window_goes_on_with_what_was_read)
+  RandomUser.*)
 
 set(KLICHE_WINE_EXCLUDED_quote_tests
   # The separator from LC_ALL of the child, as above.
@@ -56,28 +53,19 @@ set(KLICHE_WINE_EXCLUDED_quote_tests
   QuoteToolTest.random_orders_on_random_workbooks_quote_what_the_window_shows
   # A named pipe and a folder entered by a descriptor, as above.
   QuoteToolTest.a_named_pipe_for_the_workbook_is_reported_not_waited_on
-  QuoteToolTest.the_price_of_a_folder_with_a_path_too_long_to_name_is_read
-  # Not yet ported: the page is read back with pdftotext, a Linux program that the test,
-  # running under Wine, starts as a Windows one.
-  QuoteToolTest.the_pdf_page_holds_the_customers_quote_on_a4
-  QuoteToolTest.a_pdf_that_cannot_be_written_gives_the_reason_and_status_1)
-set(KLICHE_WINE_EXCLUDED_quotepage_tests
-  # Not yet ported: pdftotext, as above.
-  QuotePage.PrintedAndSavedPagesHoldTheCustomersQuote)
+  QuoteToolTest.the_price_of_a_folder_with_a_path_too_long_to_name_is_read)
 set(KLICHE_WINE_EXCLUDED_quote_output_tests
-  # Not yet ported: pdftotext, as above, and the expected names written with "/" where
-  # Qt's Windows dialogs give "\\".
+  # Qt's print dialog on Windows is the system's own (PrintDlgEx), not a QDialog that the
+  # test can see and close: under Wine the case saw no dialog open.
   QuoteOutput.PrintingOpensQtsPrintDialogFromTheModule
+  # On Windows the Documents folder is the shell's known folder of the user, which the
+  # test cannot point into its temporary folder as it does through HOME on Linux.
   QuoteOutput.SaveOffersTheDatedNameInDocumentsAndWritesTheQuote)
 
 set(KLICHE_WINE_EXCLUDED_app_tests
   # A symbolic link loop and a named pipe, as above.
-  ArgumentsTest.ANameThatCannotBeLookedAtIsLeftToTheWorkbooksReport
-  ArgumentsTest.WrongCommandLinesFailWithAMessage
-  # Not yet ported: the expected names are written with "/" where the Windows build gives
-  # "\\".
-  ArgumentsTest.AMissingOrUnusableNameIsLeftToTheWorkbooksReport
-  ArgumentsTest.ThePriceSourceFollowsTheCommandLineThenTheChosenFile)
+  ArgumentsTest.ASymbolicLinkLoopIsLeftToTheWorkbooksReport
+  ArgumentsTest.WrongCommandLinesFailWithAMessage)
 
 # Qt's offscreen platform on Windows reads fonts with FreeType from one folder and has no
 # substitution table, so the design's Times New Roman finds no stand-in there. The real
@@ -86,6 +74,4 @@ set(KLICHE_WINE_EXCLUDED_app_tests
 set(KLICHE_WINE_EXCLUDED_qtview_tests
   QtViewTest.widgets_show_the_design_and_follow_every_change)
 set(KLICHE_WINE_EXCLUDED_windows_gui_tests
-  WindowLook.every_caption_fits_the_box_it_was_designed_for
-  # Not yet ported: the About box's path is expected with "/".
-  WorkbookMenuGuiTest.the_windows_menu_tells_about_the_program)
+  WindowLook.every_caption_fits_the_box_it_was_designed_for)

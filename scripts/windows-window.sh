@@ -2,8 +2,10 @@
 # The Windows kliche.exe under Wine, on the X display of $DISPLAY (scripts/windows.sh runs
 # this under Xvfb): started in a folder holding the sample as its Price, the window must
 # open with the design's client size, and an order clicked and typed as a user does
-# (xdotool) must give the price kliche-quote gives for it on Linux; the quote copied with
-# Ctrl+C is read from the clipboard. A screenshot of the priced window is written.
+# (xdotool), 3 holes entered in the dialog "Отверстия" included, must give the price
+# kliche-quote gives for it on Linux; the quote copied with Ctrl+C is read from the
+# clipboard. A screenshot of the priced window is written, and the dialog's own image
+# beside it (SCREENSHOT-holes.png).
 #
 # Usage: scripts/windows-window.sh WINDOWS-BUILD LINUX-BUILD SCREENSHOT.png
 set -euo pipefail
@@ -39,6 +41,18 @@ click $((240 + 259)) $((216 + 60)) # Размер клише (240, 216): Выс�
 xdotool type --delay 80 "15,0"
 box $((16 + 16)) $((376 + 25)) # Сопутствующие работы (16, 376): Резка фасок
 box $((16 + 16)) $((376 + 48)) # Фрезерование полок по периметру
+box $((16 + 16)) $((376 + 71)) # Сверление отверстий, which asks for the number of holes
+# The dialog "Отверстия", at its design places: the field empties itself when clicked.
+dialog="$(timeout 30 xdotool search --sync --name 'Отверстия' | head -n 1)"
+eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/DIALOG_/')"
+xdotool mousemove $((DIALOG_X + 104 + 28)) $((DIALOG_Y + 40 + 13)) click 1 # Edit1 (104, 40)
+sleep 0.7
+xdotool type --delay 80 "3"
+sleep 0.7
+# The dialog as its window holds it, beside the screenshot of the priced window.
+xwd -silent -id "$dialog" | xwdtopnm 2>/dev/null | pnmtopng >"${screenshot%.png}-holes.png"
+xdotool mousemove $((DIALOG_X + 96 + 37)) $((DIALOG_Y + 80 + 12)) click 1 # ОК (96, 80)
+sleep 1
 box $((16 + 16)) $((504 + 48)) # Сопутствующие услуги (16, 504): Срочный заказ в будние дни
 click $((326 + 50)) 670        # Рассчитать
 sleep 1
@@ -50,7 +64,7 @@ window_total="$(xclip -o -selection clipboard | tr -d '\r' | grep '^Итого:'
 linux_total="$(cd "$work" && LOCPATH="$linuxbuild/test-locales" LC_ALL=en_US.UTF-8 \
   "$linuxbuild/src/quote/kliche-quote" \
   --material magnesium --method etching --type stamping --thickness 4 --source file \
-  --size 10,0x15,0 --bevel --milling --urgent weekdays | grep '^Итого:')"
+  --size 10,0x15,0 --bevel --milling --holes 3 --urgent weekdays | grep '^Итого:')"
 if [ -z "$window_total" ] || [ "$window_total" != "$linux_total" ]; then
   echo "windows-window: the window under Wine copied '$window_total'," >&2
   echo "kliche-quote on Linux gives '$linux_total'" >&2

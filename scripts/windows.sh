@@ -62,7 +62,7 @@ stepDeps() {
   local packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-tools libz-mingw-w64-dev
-    wine wine64 nsis xvfb xauth fonts-liberation2 xdotool xclip x11-apps netpbm
+    wine wine64 nsis xvfb xauth fonts-liberation2 xdotool xclip x11-apps netpbm poppler-utils
     cmake ninja-build pkg-config autoconf automake libtool make dpkg-dev
     qt6-base-dev qt6-base-dev-tools # the host tools (moc, rcc, uic) the cross-built Qt calls
   )
@@ -465,6 +465,41 @@ stepWindow() {
     "$root/build/release" "$root/build/windows/kliche-window.png"
 }
 
+# Whether the words of the PDF page $1 (pdftotext -layout) are those of the text file $2,
+# compared as the tests compare them (src/testing/pdf_text.cpp: wordsOf): every run of
+# blanks, the no-break spaces that group thousands included, is one space.
+pdfReads() {
+  python3 - "$1" "$2" <<'PY'
+import re, subprocess, sys
+pdf, expected = sys.argv[1], sys.argv[2]
+def words(text):
+    return re.sub(r"[ \n\t\f\r\u202f\u00a0]+", " ", text).strip(" ")
+shown = subprocess.run(["pdftotext", "-layout", "-enc", "UTF-8", pdf, "-"],
+                       capture_output=True, check=True).stdout.decode("utf-8")
+want = words(open(expected, encoding="utf-8").read())
+if words(shown) != want:
+    print(f"{pdf} reads:\n{words(shown)}\ninstead of:\n{want}", file=sys.stderr)
+    sys.exit(1)
+PY
+}
+
+# The pages the Windows tests wrote, which they cannot read back themselves (pdftotext is a
+# Linux program): each is left with the words it must read (src/testing/pdf_text_win.cpp).
+checkPdfPages() {
+  local pdf count=0 failed=0
+  for pdf in "$winbuild/pdf-check"/*.pdf; do
+    [ -f "$pdf" ] || continue
+    count=$((count + 1))
+    pdfReads "$pdf" "${pdf%.pdf}.txt" || failed=$((failed + 1))
+  done
+  if [ "$count" -eq 0 ] || [ "$failed" -ne 0 ]; then
+    echo "windows.sh: $failed of the $count PDF pages the Windows tests wrote read otherwise" \
+      "than their quotes (none written means the tests did not run)" >&2
+    exit 1
+  fi
+  say "test: the $count PDF pages the Windows tests wrote read their quotes (pdftotext)"
+}
+
 stepTest() {
   local start log="$winbuild/test.log" exclude=()
   start=$(date +%s)
@@ -473,8 +508,12 @@ stepTest() {
   # KLICHE_WINDOWS_QUICK=1 leaves out the random user's million actions (scripts/test.sh).
   [ "${KLICHE_WINDOWS_QUICK:-0}" = 1 ] && exclude=(-E RandomUser)
   say "test: the Windows tests under Wine and Xvfb (log: $log)"
-  # Qt under Wine needs an X display even for its offscreen platform.
-  if ! xvfb-run -a -s "-screen 0 1600x1200x24" \
+  rm -rf "$winbuild/pdf-check"
+  mkdir -p "$winbuild/pdf-check"
+  # Qt under Wine needs an X display even for its offscreen platform. The tests leave the
+  # PDF pages they write in pdf-check, named as Windows names it (drive Z: is /).
+  if ! KLICHE_PDF_CHECK_DIR="$(printf 'Z:%s' "$winbuild/pdf-check" | tr / '\\')" \
+    xvfb-run -a -s "-screen 0 1600x1200x24" \
     ctest --test-dir "$winbuild" --output-on-failure -V -j "$jobs" "${exclude[@]}" >"$log" 2>&1; then
     grep -E '^[0-9]+: \[  FAILED  \]|tests failed|\*\*\*Failed' "$log" | head -n 40 >&2
     echo "windows.sh: Windows tests failed under Wine; the whole log is $log" >&2
@@ -484,6 +523,7 @@ stepTest() {
   # Each CTest test is a whole test program: its cases, as GoogleTest counted them.
   say "test: $(grep -E '^[0-9]+: \[  PASSED  \] [0-9]+ test' "$log" |
     awk '{ n += $5 } END { print n }') test cases passed under Wine"
+  checkPdfPages
   compareJson
   stepWindow
   say "test: done in $(($(date +%s) - start)) s"
@@ -591,6 +631,25 @@ PY
     # Started as the shortcut starts it (in Documents), it reads the Price workbook there.
     (cd "$docs" && wine "$programs/kliche-prices.exe") >"$check/prices.txt" 2>&1 ||
       { echo "installer: kliche-prices in Documents did not read Price.xlsx" >&2; fault=1; }
+    # kliche-quote writes the customer's page through its module, which it finds beside
+    # itself with what the module loads, never along the PATH: one A4 page that reads the
+    # quote it printed. (Wine's windows need an X display, as Qt's platform makes some; a
+    # missing platform would stop Qt in a message box, which the time limit ends.)
+    (cd "$docs" && timeout 120 xvfb-run -a wine "$programs/kliche-quote.exe" --prices Price.xlsx \
+      --material magnesium --method etching --type stamping --thickness 4 --source file \
+      --size 10,0x15,0 --bevel --milling --holes 3 --urgent weekdays \
+      --pdf 'Расчет клише.pdf') >"$check/quote.txt" 2>"$check/quote.err" ||
+      { echo "installer: kliche-quote --pdf failed: $(cat "$check/quote.err")" >&2; fault=1; }
+    if [ -f "$docs/Расчет клише.pdf" ]; then
+      pdfinfo "$docs/Расчет клише.pdf" | grep -q '^Page size: *595 x 842 pts (A4)' ||
+        { echo "installer: the quote's PDF is no A4 page" >&2; fault=1; }
+      pdfReads "$docs/Расчет клише.pdf" "$check/quote.txt" ||
+        { echo "installer: the quote's PDF does not read as its quote" >&2; fault=1; }
+      rm -f "$docs/Расчет клише.pdf"
+    else
+      echo "installer: kliche-quote --pdf wrote no Расчет клише.pdf" >&2
+      fault=1
+    fi
     # A second installation leaves a shop's own workbook as it was.
     printf 'the shop\047s own' >"$docs/Price.xlsx"
     wine "$setup" /S && wineserver -w

@@ -1,6 +1,7 @@
 // kliche-quote-pdf: the quote page for kliche-quote --pdf, in a module of its own so that
 // Qt, which a start of the tool would otherwise pay for every time, is loaded only when a
-// PDF is asked for. No display is needed: Qt runs on its offscreen platform.
+// PDF is asked for. No display is needed: Qt runs on a platform that shows no window
+// (KLICHE_QUOTE_PDF_PLATFORM: offscreen, or the system's own on Windows).
 
 #include "cost/quote.h"
 #include "kliche_config.h"
@@ -39,7 +40,8 @@ Q_DECL_EXPORT int kliche_quote_pdf_write(const kliche::PricedOrder* quote, const
         std::unique_ptr<QGuiApplication> app;
         if (!QGuiApplication::instance()) {
             static int argc = 3;
-            static char name[] = "kliche-quote", option[] = "-platform", platform[] = "offscreen";
+            static char name[] = "kliche-quote", option[] = "-platform",
+                        platform[] = KLICHE_QUOTE_PDF_PLATFORM;
             static char* argv[] = {name, option, platform, nullptr};
             app = std::make_unique<QGuiApplication>(argc, argv);
         }

@@ -57,15 +57,22 @@ TEST_F(ArgumentsTest, AFileIsTheWorkbookAndAFolderHoldsIt) {
 // report, in the window, where it is seen also when the program was started from the
 // desktop; the run goes on to the window.
 TEST_F(ArgumentsTest, AMissingOrUnusableNameIsLeftToTheWorkbooksReport) {
-    fs::create_symlink("loop", dir_ / "loop");
     const std::string tooLong = at(std::string(300, 'n'));
-    for (const std::string& path :
-         {at("loop"), tooLong, at("Price"), at("no folder/Price.xlsx"), at("pipe")}) {
+    for (const std::string& path : {tooLong, at("Price"), at("no folder/Price.xlsx"), at("pipe")}) {
         const Arguments a = parseArguments({path});
         EXPECT_EQ(a.command, Command::Run) << a.error;
         EXPECT_EQ(a.workbookFile, fs::path(path));
         EXPECT_FALSE(a.workbookFolder);
     }
+}
+
+// A symbolic link that points at itself likewise (a shape of the POSIX file systems).
+TEST_F(ArgumentsTest, ASymbolicLinkLoopIsLeftToTheWorkbooksReport) {
+    fs::create_symlink("loop", dir_ / "loop");
+    const Arguments a = parseArguments({at("loop")});
+    EXPECT_EQ(a.command, Command::Run) << a.error;
+    EXPECT_EQ(a.workbookFile, fs::path(at("loop")));
+    EXPECT_FALSE(a.workbookFolder);
 }
 
 TEST_F(ArgumentsTest, QtOptionsPassAndDoubleDashEndsTheOptions) {
@@ -143,8 +150,9 @@ TEST_F(ArgumentsTest, ThePriceSourceFollowsTheCommandLineThenTheChosenFile) {
         source.load(prices, u',', {});
         ADD_FAILURE() << "a folder without a workbook was read";
     } catch (const kliche::PriceError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Книга цен " + at("shop/Price") + " не найдена", 0),
-                  0u)
+        // Named with the system's own separator, as the reader joins the folder and the name.
+        const std::string price = (dir_ / "shop" / "Price").string();
+        EXPECT_EQ(std::string(e.what()).rfind("Книга цен " + price + " не найдена", 0), 0u)
             << e.what();
     }
     EXPECT_EQ(source.current(), fs::path(at("shop/Price")));

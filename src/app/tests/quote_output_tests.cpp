@@ -76,8 +76,7 @@ TEST(QuoteOutput, SaveOffersTheDatedNameInDocumentsAndWritesTheQuote) {
     EXPECT_EQ(shown, offered);
     const fs::path saved = home.path() / "Documents" / "Иванов.pdf";
     ASSERT_TRUE(fs::exists(saved));
-    EXPECT_EQ(testfiles::wordsOf(testfiles::pdfText(saved)),
-              testfiles::wordsOf(toUtf8(customerQuoteText(q))));
+    testfiles::expectPdfReads(saved, toUtf8(customerQuoteText(q)));
 
     // Cancelled: nothing is written.
     fs::remove(saved);

@@ -680,17 +680,8 @@ TEST_F(QuoteToolTest, the_pdf_page_holds_the_customers_quote_on_a4) {
         EXPECT_EQ(run.err, "");
         ASSERT_TRUE(fs::exists(pdf));
 
-        const std::string shown = testfiles::pdfText(pdf);
-        EXPECT_EQ(testfiles::wordsOf(shown), testfiles::wordsOf(run.out)) << shown;
-
-        testprocess::ChildSpec info;
-        info.program = KLICHE_PDFINFO;
-        info.arguments = {pdf.string()};
-        const ToolRun page = testprocess::runChild(info);
-        ASSERT_EQ(page.status, 0) << page.err;
-        EXPECT_NE(page.out.find("\nPages:           1\n"), std::string::npos) << page.out;
-        EXPECT_NE(page.out.find("\nPage size:       595 x 842 pts (A4)\n"), std::string::npos)
-            << page.out;
+        testfiles::expectPdfReads(pdf, run.out);
+        testfiles::expectOneA4Page(pdf);
     }
 }
 

@@ -173,9 +173,8 @@ TEST(QuotePage, PrintedAndSavedPagesHoldTheCustomersQuote) {
 
     const std::string customer = toUtf8(customerQuoteText(q));
     ASSERT_NE(customer.find("Итого: 21\u202F727,20 руб."), std::string::npos) << customer;
-    using testfiles::pdfText, testfiles::wordsOf;
-    EXPECT_EQ(wordsOf(pdfText(dir.path() / "printed.pdf")), wordsOf(customer));
-    EXPECT_EQ(wordsOf(pdfText(dir.path() / "saved.pdf")), wordsOf(customer));
+    testfiles::expectPdfReads(dir.path() / "printed.pdf", customer);
+    testfiles::expectPdfReads(dir.path() / "saved.pdf", customer);
     EXPECT_NE(quotepage::writeQuotePdf(
                   q, QString::fromStdString((dir.path() / "no folder" / "x.pdf").string())),
               QString());
@@ -185,8 +184,9 @@ TEST(QuotePage, PrintedAndSavedPagesHoldTheCustomersQuote) {
 } // namespace kliche
 
 int main(int argc, char** argv) {
-    // The page needs fonts, not a display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The page needs fonts, not a display: the platform kliche-quote's module paints on.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", KLICHE_QUOTE_PDF_PLATFORM);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <string>
 
 namespace kliche {
 namespace {
@@ -27,7 +28,13 @@ namespace fs = std::filesystem;
 // Writes `p` as the shop keeps it, on a sheet "Цены"; `j5Text`, when given, stands in
 // J5 instead of the price of a hole.
 void writeWorkbook(const fs::path& file, const PriceList& p, const char* j5Text = nullptr) {
-    lxw_workbook* book = workbook_new(file.string().c_str());
+    // libxlsxwriter opens its file by a narrow name, which a MinGW build takes in the ANSI
+    // code page: it writes under a plain name beside the temporary folder's others, and
+    // the workbook is then given its own name, in whatever letters.
+    static int written = 0;
+    const fs::path plain =
+        fs::temp_directory_path() / ("kliche-workbook-" + std::to_string(++written) + ".xlsx");
+    lxw_workbook* book = workbook_new(plain.string().c_str());
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Цены");
     writePriceCells(sheet, p);
     worksheet_write_number(sheet, 1, 12, std::stod(toUtf8(p.SS)), nullptr);
@@ -36,6 +43,7 @@ void writeWorkbook(const fs::path& file, const PriceList& p, const char* j5Text 
     worksheet_write_number(sheet, 2, 13, std::stod(toUtf8(p.zzz)), nullptr);
     if (j5Text) worksheet_write_string(sheet, 4, 9, j5Text, nullptr);
     ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    fs::rename(plain, file);
 }
 
 // The test prices with every amount doubled and other largest sizes: what the shop's
@@ -232,7 +240,8 @@ TEST_F(WorkbookMenuTest, rereading_after_the_shop_edited_the_file_starts_the_win
 TEST_F(WorkbookMenuTest,
        opening_a_bad_workbook_reports_it_and_the_window_goes_on_with_what_was_read) {
     priceAnOrder();
-    const fs::path bad = dir / "другая папка" / "Прайс 2027.xlsx";
+    // Named from UTF-8 on every system (a narrow name is the ANSI code page's on Windows).
+    const fs::path bad = dir / fs::path(u8"другая папка") / fs::path(u8"Прайс 2027.xlsx");
     fs::create_directories(bad.parent_path());
     writeWorkbook(bad, editedPrices(), "договорная");
     host.fileAnswers.push_back(bad.u16string());

@@ -119,8 +119,10 @@ TEST_F(WorkbookMenuGuiTest, the_windows_menu_tells_about_the_program) {
         choose(menu, items[2]);
     });
     EXPECT_TRUE(about.startsWith(QStringLiteral(u"Kliche 0.1\n"))) << about.toStdString();
+    // The folder as given, joined to the name with the system's separator.
+    const std::filesystem::path price = std::filesystem::path(KLICHE_SAMPLE_DIR) / "Price";
     EXPECT_TRUE(about.contains(QStringLiteral(u"\nКнига цен: ") +
-                               QString::fromStdString(std::string(KLICHE_SAMPLE_DIR) + "/Price")))
+                               QString::fromStdU16String(price.u16string())))
         << about.toStdString();
     EXPECT_TRUE(about.contains(QStringLiteral(u"\nИзменена: "))) << about.toStdString();
 }
