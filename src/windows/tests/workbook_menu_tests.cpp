@@ -29,11 +29,11 @@ namespace fs = std::filesystem;
 // J5 instead of the price of a hole.
 void writeWorkbook(const fs::path& file, const PriceList& p, const char* j5Text = nullptr) {
     // libxlsxwriter opens its file by a narrow name, which a MinGW build takes in the ANSI
-    // code page: it writes under a plain name beside the temporary folder's others, and
-    // the workbook is then given its own name, in whatever letters.
-    static int written = 0;
-    const fs::path plain =
-        fs::temp_directory_path() / ("kliche-workbook-" + std::to_string(++written) + ".xlsx");
+    // code page: it writes under a plain name in a folder of its own in the temporary
+    // folder (tests run side by side), and the workbook is then given its own name, in
+    // whatever letters.
+    const testfiles::TempDir plainDir{"kliche-workbook"};
+    const fs::path plain = plainDir.path() / "Price.xlsx";
     lxw_workbook* book = workbook_new(plain.string().c_str());
     lxw_worksheet* sheet = workbook_add_worksheet(book, "Цены");
     writePriceCells(sheet, p);
