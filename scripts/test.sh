@@ -35,27 +35,6 @@ stopBackground() {
   done
 }
 trap stopBackground EXIT
-# The package is checked beside LibreOffice Calc, a large download: it is fetched and
-# unpacked while the builds run.
-deps_pid=""
-if ! $quick; then
-  mkdir -p build
-  scripts/install-deps.sh --package-check >build/package-check-deps.log 2>&1 &
-  deps_pid=$!
-  background+=("$deps_pid")
-fi
-scripts/check-format.sh
-scripts/check-layers.py
-export QT_QPA_PLATFORM=offscreen
-source scripts/compiler-cache.sh
-random_test='RandomUser.long_random_sessions_keep_the_window_rules'
-# The random-user test runs on its own, so that its figures (and, on a failure, its seed
-# and shrunk action list) show in full.
-randomUser() {
-  (cd "build/$1" &&
-   ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../../scripts/lsan.supp:print_suppressions=0" \
-     src/windows/windows_tests --gtest_filter="$random_test")
-}
 # Jobs that run beside the builds and tests, each with its log in build/, shown when the
 # job is waited for; a job that failed ends the script.
 declare -A job_pid=()
@@ -74,6 +53,21 @@ finishJob() {
   cat "build/$name.log"
   if [ "$status" -ne 0 ]; then exit "$status"; fi
 }
+# The package is checked beside LibreOffice Calc, a large download: it is fetched and
+# unpacked while the builds run.
+if ! $quick; then startJob package-check-deps scripts/install-deps.sh --package-check; fi
+scripts/check-format.sh
+scripts/check-layers.py
+export QT_QPA_PLATFORM=offscreen
+source scripts/compiler-cache.sh
+random_test='RandomUser.long_random_sessions_keep_the_window_rules'
+# The random-user test runs on its own, so that its figures (and, on a failure, its seed
+# and shrunk action list) show in full.
+randomUser() {
+  (cd "build/$1" &&
+   ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../../scripts/lsan.supp:print_suppressions=0" \
+     src/windows/windows_tests --gtest_filter="$random_test")
+}
 # The Debian package is made from the release build the tests ran on (nothing is compiled
 # again for it) and checked; its steps mostly wait on apt and dpkg.
 packageCheck() {
@@ -87,11 +81,7 @@ besides_started=false
 startBesides() {
   if $quick || $besides_started; then return; fi
   besides_started=true
-  if ! wait "$deps_pid"; then
-    cat build/package-check-deps.log
-    echo "test.sh: installing what the package check needs failed" >&2
-    exit 1
-  fi
+  finishJob package-check-deps
   step "the Debian package and the fuzzing start beside the steps that follow"
   startJob package-check packageCheck
   if [ "$fuzz_seconds" -gt 0 ]; then startJob fuzz-run scripts/fuzz.sh "$fuzz_seconds"; fi

@@ -157,6 +157,13 @@ set(ENV{PKG_CONFIG_PATH} "")
 EOF
 }
 
+# A library's cross-build failed: the end of its log, and where the whole log is.
+libraryBuildFailed() {
+  tail -n 40 "$2" >&2
+  echo "windows.sh: the $1 build failed; the whole log is $2" >&2
+  exit 1
+}
+
 stepQt() {
   if stamped qt; then
     say "qt: built before ($qtprefix)"
@@ -192,11 +199,7 @@ stepQt() {
       -DFEATURE_system_freetype=OFF -DFEATURE_system_doubleconversion=OFF &&
       nice -n 19 cmake --build . --parallel "$jobs" &&
       nice -n 19 cmake --install .
-  ) >"$log" 2>&1 || {
-    tail -n 40 "$log" >&2
-    echo "windows.sh: the Qt build failed; the whole log is $log" >&2
-    exit 1
-  }
+  ) >"$log" 2>&1 || libraryBuildFailed Qt "$log"
   stamp qt
   say "qt: built in $(($(date +%s) - start)) s; $(du -sh "$qtprefix" | cut -f1) in $(find "$qtprefix" -type f | wc -l) files"
 }
@@ -221,11 +224,7 @@ autotoolsBuild() {
         CC=$triplet-gcc-posix "${configureArgs[@]}" &&
       nice -n 19 make -j"$jobs" "${makeArgs[@]}" &&
       nice -n 19 make install "${makeArgs[@]}"
-  ) >"$log" 2>&1 || {
-    tail -n 40 "$log" >&2
-    echo "windows.sh: the $name build failed; the whole log is $log" >&2
-    exit 1
-  }
+  ) >"$log" 2>&1 || libraryBuildFailed "$name" "$log"
 }
 
 stepMinizip() {
@@ -279,11 +278,7 @@ cmakeBuild() {
       -DCMAKE_INSTALL_PREFIX="$prefix" "$@" &&
       nice -n 19 cmake --build "$build" --parallel "$jobs" &&
       cmake --install "$build"
-  ) >"$log" 2>&1 || {
-    tail -n 40 "$log" >&2
-    echo "windows.sh: the $name build failed; the whole log is $log" >&2
-    exit 1
-  }
+  ) >"$log" 2>&1 || libraryBuildFailed "$name" "$log"
 }
 
 # What only the tests link: GoogleTest (from Debian's googletest package, which is its
