@@ -4,8 +4,10 @@
 # open with the design's client size, and an order clicked and typed as a user does
 # (xdotool), 3 holes entered in the dialog "Отверстия" included, must give the price
 # kliche-quote gives for it on Linux; the quote copied with Ctrl+C is read from the
-# clipboard. A screenshot of the priced window is written, and the dialog's own image
-# beside it (SCREENSHOT-holes.png).
+# clipboard. The dialog must show on the screen as it painted itself. A screenshot of the
+# priced window is written, and one of the screen with the dialog open beside it
+# (SCREENSHOT-holes.png). Screenshots come from x11-snapshot.py: xwd leaves Wine's dialog
+# black.
 #
 # Usage: scripts/windows-window.sh WINDOWS-BUILD LINUX-BUILD SCREENSHOT.png
 set -euo pipefail
@@ -49,8 +51,12 @@ xdotool mousemove $((DIALOG_X + 104 + 28)) $((DIALOG_Y + 40 + 13)) click 1 # Edi
 sleep 0.7
 xdotool type --delay 80 "3"
 sleep 0.7
-# The dialog as its window holds it, beside the screenshot of the priced window.
-xwd -silent -id "$dialog" | xwdtopnm 2>/dev/null | pnmtopng >"${screenshot%.png}-holes.png"
+"$root/scripts/x11-snapshot.py" screen "${screenshot%.png}-holes.png"
+if ! "$root/scripts/x11-snapshot.py" shown "$dialog"; then
+  echo "windows-window: the dialog 'Отверстия' is not on the screen as it painted itself;" \
+    "see ${screenshot%.png}-holes.png" >&2
+  exit 1
+fi
 xdotool mousemove $((DIALOG_X + 96 + 37)) $((DIALOG_Y + 80 + 12)) click 1 # ОК (96, 80)
 sleep 1
 box $((16 + 16)) $((504 + 48)) # Сопутствующие услуги (16, 504): Срочный заказ в будние дни
@@ -58,7 +64,7 @@ click $((326 + 50)) 670        # Рассчитать
 sleep 1
 xdotool key ctrl+c
 sleep 1
-xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$screenshot"
+"$root/scripts/x11-snapshot.py" screen "$screenshot"
 window_total="$(xclip -o -selection clipboard | tr -d '\r' | grep '^Итого:' || true)"
 # Under the Wine prefix's number settings, English (United States), on both sides.
 linux_total="$(cd "$work" && LOCPATH="$linuxbuild/test-locales" LC_ALL=en_US.UTF-8 \

@@ -62,7 +62,7 @@ stepDeps() {
   local packages=(
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-tools libz-mingw-w64-dev
-    wine wine64 nsis xvfb xauth fonts-liberation2 xdotool xclip x11-apps netpbm poppler-utils
+    wine wine64 nsis xvfb xauth fonts-liberation2 xdotool xclip python3 poppler-utils
     cmake ninja-build pkg-config autoconf automake libtool make dpkg-dev
     qt6-base-dev qt6-base-dev-tools # the host tools (moc, rcc, uic) the cross-built Qt calls
   )
