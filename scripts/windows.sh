@@ -386,15 +386,16 @@ stepBuild() {
 }
 
 # The Linux kliche-prices and kliche-quote that the Windows ones are compared with: those of
-# the release build, built there if they are not.
+# the release build, built there if they are not, with the test locales they run in (the
+# Wine prefix's number settings are English (United States)).
 linuxTools() {
   local release="$root/build/release"
   if [ ! -f "$release/CMakeCache.txt" ]; then
     (cd "$root" && cmake --preset release -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
       -DCMAKE_C_COMPILER_LAUNCHER=ccache) >/dev/null
   fi
-  nice -n 19 cmake --build "$release" --parallel "$jobs" --target kliche-prices kliche-quote \
-    >/dev/null
+  nice -n 19 cmake --build "$release" --parallel "$jobs" \
+    --target kliche-prices kliche-quote kliche_test_locales >/dev/null
 }
 
 # kliche-prices --json and kliche-quote --json of both systems on the same workbooks: the
