@@ -383,9 +383,10 @@ TEST_F(QtViewTest, widgets_show_the_design_and_follow_every_change) {
     EXPECT_EQ(qText->text(), QStringLiteral(u"A\n          B"));
     // The design's Times New Roman: Liberation Serif, its metric twin, where fontconfig
     // stands it in; on Windows the family itself.
-    EXPECT_EQ(QFontInfo(qText->font()).family(),
-              QGuiApplication::platformName() == u"windows" ? QStringLiteral(u"Times New Roman")
-                                                            : QStringLiteral(u"Liberation Serif"));
+    const QString designFamily = QGuiApplication::platformName() == u"windows"
+                                     ? QStringLiteral(u"Times New Roman")
+                                     : QStringLiteral(u"Liberation Serif");
+    EXPECT_EQ(QFontInfo(qText->font()).family(), designFamily);
     EXPECT_EQ(qText->font().pixelSize(), 16);
     EXPECT_TRUE(qText->font().bold());
     EXPECT_TRUE(qText->font().italic());
