@@ -5,9 +5,9 @@
 # makes the Debian package from the optimised build the tests ran on and checks it
 # (scripts/package.sh, scripts/check-package.sh), and fuzzes the price workbook reader for
 # a bounded time; then checks start-up and shutdown under valgrind, and, when the
-# cross-built Qt is in the Windows cache, builds Kliche for
-# Windows and runs its tests (the random user's million actions among them), the JSON
-# comparison, the window and the installer under Wine (scripts/windows.sh).
+# cross-built Qt is in the Windows cache, builds Kliche for Windows and runs its tests (the
+# random user's million actions among them), the JSON comparison, the window and the
+# installer under Wine (scripts/windows.sh).
 #   scripts/test.sh --quick        the quick local round: the optimised build and its
 #                                  tests only (no sanitizer build, valgrind, package or fuzzing)
 #   KLICHE_TEST_PRESETS="release"  run only some of the builds (default: release asan)

@@ -389,13 +389,15 @@ stepBuild() {
 # the release build, built there if they are not, with the test locales they run in (the
 # Wine prefix's number settings are English (United States)).
 linuxTools() {
-  local release="$root/build/release"
-  if [ ! -f "$release/CMakeCache.txt" ]; then
-    (cd "$root" && cmake --preset release -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-      -DCMAKE_C_COMPILER_LAUNCHER=ccache) >/dev/null
-  fi
-  nice -n 19 cmake --build "$release" --parallel "$jobs" \
-    --target kliche-prices kliche-quote kliche_test_locales >/dev/null
+  (
+    cd "$root"
+    source scripts/compiler-cache.sh
+    if [ ! -f build/release/CMakeCache.txt ]; then
+      cmake --preset release "${compiler_cache[@]}" >/dev/null
+    fi
+    nice -n 19 cmake --build build/release --parallel "$jobs" \
+      --target kliche-prices kliche-quote kliche_test_locales >/dev/null
+  )
 }
 
 # kliche-prices --json and kliche-quote --json of both systems on the same workbooks: the

@@ -41,7 +41,7 @@ class XWindowAttributes(ctypes.Structure):
 
 
 Z_PIXMAP = 2
-ALL_PLANES = ctypes.c_ulong(~0 & 0xFFFFFFFFFFFFFFFF)
+ALL_PLANES = ctypes.c_ulong(-1).value
 
 
 def fail(message):
@@ -98,12 +98,12 @@ class Display:
             fail(f"pixels of {i.bits_per_pixel} bits, byte order {i.byte_order}: "
                  "only 32-bit little-endian RGB is read")
         data = ctypes.string_at(i.data, i.bytes_per_line * i.height)
-        out = bytearray(width * height * 3)
+        out = bytearray()
         for row in range(height):
             pixels = data[row * i.bytes_per_line:row * i.bytes_per_line + width * 4]
-            line = out[row * width * 3:(row + 1) * width * 3]
+            line = bytearray(width * 3)
             line[0::3], line[1::3], line[2::3] = pixels[2::4], pixels[1::4], pixels[0::4]
-            out[row * width * 3:(row + 1) * width * 3] = line
+            out += line
         return bytes(out)
 
 
