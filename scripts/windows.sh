@@ -404,7 +404,16 @@ linuxTools() {
 # sample and every .xlsx, .xlsm and .ods fixture of the format tests. The "file" named in
 # the output is the same file under its Windows name (Z:\...); .xls, which the Windows
 # build refuses, is left out.
+# The steps after the build need it: a clear word instead of a missing program's failure.
+needWindowsBuild() {
+  if [ ! -f "$winbuild/src/app/kliche.exe" ]; then
+    echo "windows.sh: no Windows build in $winbuild; run: scripts/windows.sh build" >&2
+    exit 1
+  fi
+}
+
 compareJson() {
+  needWindowsBuild
   say "json: comparing the Windows tools' JSON with the Linux tools'"
   linuxTools
   local workbooks=("$root/sample/Price") f compared=0 failed=0
@@ -455,6 +464,7 @@ PY
 
 # kliche.exe under Wine and Xvfb, an order clicked in as a user does (scripts/windows-window.sh).
 stepWindow() {
+  needWindowsBuild
   prepareWine
   writeWineRunner
   linuxTools
@@ -500,6 +510,7 @@ checkPdfPages() {
 
 stepTest() {
   local start log="$winbuild/test.log" exclude=()
+  needWindowsBuild
   start=$(date +%s)
   prepareWine
   writeWineRunner
@@ -550,6 +561,7 @@ dllsOf() {
 
 stepInstaller() {
   local start stage="$winbuild/stage" version setup
+  needWindowsBuild
   start=$(date +%s)
   version="$(sed -n 's/^project(kliche VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
   setup="$root/build/windows/kliche-$version-setup.exe"
