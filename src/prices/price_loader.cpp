@@ -5,6 +5,7 @@
 
 #include "convert/convert.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kliche {
@@ -184,6 +185,8 @@ void storePriceCell(std::size_t index, const CellValue& value, PriceList& prices
 
 namespace {
 
+std::string quoted(const std::u16string& text);
+
 void storeCells(const ActiveSheet& sheet, PriceList& prices, char16_t decimalSeparator,
                 const std::function<void()>& sizeTextsRead, PriceLoad& load) {
     load.workbookRead = true;
@@ -197,6 +200,18 @@ void storeCells(const ActiveSheet& sheet, PriceList& prices, char16_t decimalSep
     } catch (const PriceError& e) {
         load.error = e.what();
         load.stoppedAt = cells[load.cellsRead];
+        return;
+    }
+    const bool anyPrice =
+        std::any_of(cells.begin() + kSizeTextCount, cells.end(), [](const CellValue& value) {
+            return value.kind == CellValue::Kind::Number || value.kind == CellValue::Kind::Text;
+        });
+    if (!anyPrice) {
+        std::string where = "Книга цен " + workbookDisplayName(load.file);
+        if (!sheet.name.empty()) where += ", лист " + quoted(sheet.name);
+        load.warning = where +
+                       ": ни в одной ячейке цен нет числа. Возможно, книга сохранена с другим "
+                       "активным листом: сделайте активным лист с ценами и сохраните книгу.";
     }
 }
 
@@ -277,6 +292,11 @@ void loadPrices(const std::filesystem::path& source, PriceList& prices, char16_t
                 const std::function<void()>& sizeTextsRead) {
     const PriceLoad load = loadPriceWorkbook(source, prices, decimalSeparator, sizeTextsRead);
     if (!load.error.empty()) throw PriceError(load.error);
+}
+
+void requireWholePriceList(const PriceLoad& load) {
+    if (!load.error.empty()) throw PriceError(priceLoadReport(load));
+    if (!load.warning.empty()) throw PriceError(load.warning);
 }
 
 std::string priceLoadReport(const PriceLoad& load) {

@@ -50,6 +50,10 @@ struct PriceLoad {
     std::string error;          // what stopped the reading; empty when all were read
     std::u16string sheet;       // the active sheet's name, when the workbook gives one
     CellValue stoppedAt;        // the value of the cell the reading stopped at
+    // Set when every cell was read but not one price cell held a number: the sheet read is
+    // most likely not the price sheet (a workbook saved with its help sheet active). The
+    // empty cells still read as 0; this only says so.
+    std::string warning;
 };
 
 // The report the window shows for a loading that failed: for a cell whose value does
@@ -57,6 +61,11 @@ struct PriceLoad {
 // own text ("Книга цен FILE, лист «Цены», ячейка B3: текст «12.5» вместо числа. Could not
 // convert variant of type (OleStr) into type (Double)"); otherwise the error as it is.
 std::string priceLoadReport(const PriceLoad& load);
+
+// Throws the report of a loading that did not give a price list to quote from: the
+// failure's report (priceLoadReport()), or the warning of a sheet without a single price.
+// A loading that gave one returns.
+void requireWholePriceList(const PriceLoad& load);
 
 // The one loading routine of the price workbook, for the window, kliche-prices, the fuzz
 // target and the benchmarks alike. `source` is a workbook file (any name, format found

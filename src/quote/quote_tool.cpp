@@ -418,7 +418,9 @@ PriceLoader workbookLoader(const std::optional<std::string>& prices, char16_t de
         // A file is read whatever its name; a folder (or none: the current one) for its Price.
         // The current folder is named relatively, as kliche-prices names it: its full path
         // may be longer than the system takes in one name.
-        loadPrices(prices ? pathFromUtf8(*prices) : fs::path("."), out, decimalSeparator, read);
+        // The report is the window's: where the reading stopped and what it found there.
+        requireWholePriceList(loadPriceWorkbook(prices ? pathFromUtf8(*prices) : fs::path("."), out,
+                                                decimalSeparator, read));
     };
 }
 

@@ -69,6 +69,27 @@ TEST(PricesTool, PrintsEveryCellOfTheSampleAndSucceeds) {
         std::string::npos)
         << json.output;
     EXPECT_NE(json.output.find("\"error\": null"), std::string::npos);
+    EXPECT_NE(json.output.find("\"warning\": null"), std::string::npos);
+}
+
+// A workbook saved with its help sheet active reads as all zeros: every cell is read, as
+// the rules say, and the tool says why the prices are missing.
+TEST(PricesTool, WarnsWhenTheSheetReadHoldsNoPrice) {
+    const fs::path file = fs::path(kliche::buildtree::priceFixtures) / "ods_help_sheet_first.ods";
+    const std::string warning =
+        "Книга цен " + fs::absolute(file).lexically_normal().string() +
+        ", лист «Справка»: ни в одной ячейке цен нет числа. Возможно, книга сохранена с другим "
+        "активным листом: сделайте активным лист с ценами и сохраните книгу.";
+    const ToolRun text = runTool({file.string()});
+    EXPECT_EQ(text.status, 0) << text.output;
+    EXPECT_NE(text.output.find("Прочитаны все ячейки (42).\nВнимание: " + warning + "\n"),
+              std::string::npos)
+        << text.output;
+    const ToolRun json = runTool({"--json", file.string()});
+    EXPECT_EQ(json.status, 0) << json.output;
+    EXPECT_NE(json.output.find("\"complete\": true"), std::string::npos) << json.output;
+    EXPECT_NE(json.output.find("\"warning\": \"" + warning + "\"\n}"), std::string::npos)
+        << json.output;
 }
 
 TEST(PricesTool, NamesTheCellWhereReadingStopped) {

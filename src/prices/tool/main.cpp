@@ -105,7 +105,9 @@ int main(int argc, char** argv) {
                       << (workbookRead ? jsonString(map[read].field) : std::string("null"))
                       << ", \"message\": " << jsonString(error) << "}";
         }
-        std::cout << "\n}\n";
+        std::cout << ",\n  \"warning\": "
+                  << (load.warning.empty() ? std::string("null") : jsonString(load.warning))
+                  << "\n}\n";
     } else {
         std::cout << "Книга цен: " << shownFile << "\n";
         if (workbookRead) {
@@ -133,6 +135,7 @@ int main(int argc, char** argv) {
                 std::cout << "Книгу цен прочитать не удалось: " << error << "\n";
         } else {
             std::cout << "Прочитаны все ячейки (" << priceCellCount << ").\n";
+            if (!load.warning.empty()) std::cout << "Внимание: " << load.warning << "\n";
         }
     }
     std::cout.flush();

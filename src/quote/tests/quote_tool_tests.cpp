@@ -454,6 +454,30 @@ TEST_F(QuoteToolTest, a_named_pipe_for_the_workbook_is_reported_not_waited_on) {
               "{\"error\": \"Книга цен " + (dir.path() / "Price").string() + notAFile + "\"}\n");
 }
 
+// A price cell that does not read stops the quote with the window's own report, which names
+// the sheet and the cell, in the message and in the JSON error alike.
+TEST_F(QuoteToolTest, a_bad_price_cell_is_reported_as_the_window_reports_it) {
+    {
+        lxw_workbook* book = workbook_new(workbook.string().c_str());
+        lxw_worksheet* sheet = workbook_add_worksheet(book, "Price");
+        writePriceCells(sheet, testPrices());
+        worksheet_write_string(sheet, 2, 1, "12.5", nullptr); // B3, a point under ru_RU
+        ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    }
+    const std::string report = "Книга цен " + workbook.string() +
+                               ", лист «Price», ячейка B3: текст «12.5» вместо числа. Could not "
+                               "convert variant of type (OleStr) into type (Double)";
+    std::vector<std::string> args = {"--material", "brass",    "--method", "engraving",
+                                     "--type",     "stamping", "--size",   "5x4"};
+    const ToolRun plain = runQuote(args, dir.path(), "ru_RU.UTF-8");
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.err, "kliche-quote: " + report + "\n");
+    args.push_back("--json");
+    const ToolRun json = runQuote(args, dir.path(), "ru_RU.UTF-8");
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.out, "{\"error\": \"" + report + "\"}\n");
+}
+
 // A folder whose full path is longer than the system takes in one name still has its
 // Price read, as kliche-prices reads it there.
 TEST_F(QuoteToolTest, the_price_of_a_folder_with_a_path_too_long_to_name_is_read) {
