@@ -151,7 +151,12 @@ void PriceSource::load(PriceList& prices, char16_t decimalSeparator,
                        const std::function<void()>& sizeTextsRead) {
     const PriceLoad load = loadPriceWorkbook(source_, prices, decimalSeparator, sizeTextsRead);
     read_ = load.file;
-    if (!load.error.empty()) throw PriceError(priceLoadReport(load));
+    requireWholePriceList(load);
+}
+
+void PriceSource::tryRead(const std::optional<fs::path>& file, PriceList& prices,
+                          char16_t decimalSeparator) const {
+    requireWholePriceList(loadPriceWorkbook(file ? *file : source_, prices, decimalSeparator));
 }
 
 fs::path PriceSource::current() const {

@@ -53,9 +53,14 @@ public:
 
     // Reads the prices in the price list's reading order; throws at the first failure
     // with the report the window shows (priceLoadReport(): the message names the file,
-    // or for a folder without a workbook, the place looked at; for a cell, where it is).
+    // or for a folder without a workbook, the place looked at; for a cell, where it is),
+    // and after a reading that found no price on the sheet, with its warning.
     void load(PriceList& prices, char16_t decimalSeparator,
               const std::function<void()>& sizeTextsRead);
+    // Reads `file` (none: what load() reads) as load() does, without making it the workbook
+    // in use; throws when the whole price list is not read (requireWholePriceList()).
+    void tryRead(const std::optional<std::filesystem::path>& file, PriceList& prices,
+                 char16_t decimalSeparator) const;
     // The workbook file the last reading read or looked for (before any: where it will look).
     std::filesystem::path current() const;
     // The readings from now on read `file`.

@@ -93,6 +93,10 @@ int runProgram(int argc, char** argv) {
     WorkbookAccess workbook;
     workbook.current = [&source] { return source.current(); };
     workbook.choose = [&source](const std::filesystem::path& file) { source.choose(file); };
+    workbook.tryRead = [&source, &session](const std::optional<std::filesystem::path>& file,
+                                           PriceList& prices) {
+        source.tryRead(file, prices, session.decimalSeparator);
+    };
     for (const WorkbookFormat& format : kWorkbookFormats)
         workbook.patterns.push_back(u"*" + fromUtf8(format.extension));
     session.workbook = std::move(workbook);

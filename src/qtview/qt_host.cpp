@@ -99,8 +99,10 @@ std::optional<std::u16string> QtHost::chooseFileToOpen(const ui::FileChoice& cho
     QStringList patterns;
     for (const std::u16string& p : choice.patterns)
         patterns << toQString(p);
-    const QString filter =
+    QString filter =
         toQString(choice.filterName) + QStringLiteral(" (") + patterns.join(u' ') + u')';
+    if (!choice.allFilesName.empty())
+        filter += QStringLiteral(";;") + toQString(choice.allFilesName) + QStringLiteral(" (*)");
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
     const QString chosen = QFileDialog::getOpenFileName(parent, toQString(choice.caption),

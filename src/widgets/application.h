@@ -22,6 +22,8 @@ struct FileChoice {
     std::u16string folder;                // where it opens
     std::u16string filterName;            // "Книги цен"
     std::vector<std::u16string> patterns; // "*.xlsx", "*.ods", ...
+    // A second filter that shows every file ("Все файлы"); empty: none.
+    std::u16string allFilesName;
 };
 
 // What the window system tells about its frames, in pixels.

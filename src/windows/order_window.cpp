@@ -3,6 +3,10 @@
 
 #include "windows/order_window.h"
 
+#include "convert/convert.h"
+
+#include <exception>
+
 namespace kliche {
 
 TForm1::TForm1(ui::Application& app, Session& s) : ui::Form(app, "Form1"), session(s) {
@@ -21,13 +25,20 @@ TForm1::TForm1(ui::Application& app, Session& s, DesignOnly) : ui::Form(app, "Fo
 void TForm1::FormCreate() {
     setColor(11383481);
     Label8->setColor(ui::colors::clWhite);
+    priceReadFailure.reset();
     if (session.priceLoader) {
-        session.priceLoader(prices, [this] {
-            Label5->setCaption(u"Максимальный размер для гравировки - " + prices.SS + u"x" +
-                               prices.SSS + u" см");
-            Label6->setCaption(u"Максимальный размер для травления - " + prices.zz + u"x" +
-                               prices.zzz + u" см");
-        });
+        try {
+            session.priceLoader(prices, [this] {
+                Label5->setCaption(u"Максимальный размер для гравировки - " + prices.SS + u"x" +
+                                   prices.SSS + u" см");
+                Label6->setCaption(u"Максимальный размер для травления - " + prices.zz + u"x" +
+                                   prices.zzz + u" см");
+            });
+        } catch (const std::exception& e) {
+            // Reported as before, by whoever runs the handler; remembered for the quote.
+            priceReadFailure = fromUtf8(e.what());
+            throw;
+        }
     }
     II = 0;
 }

@@ -162,15 +162,20 @@ public:
     // by Ctrl+C, the shop's by "Копировать расчет с выкладками". Empty while no price is
     // shown.
     std::optional<PricedOrder> quote;
+    // The report of the last reading when it did not give the whole price list (the
+    // creation handler sets it). The window still prices from what was read, but the
+    // customer's quote (copy, print, PDF) is refused, and the shop's copy says so first.
+    std::optional<std::u16string> priceReadFailure;
     void CopyQuote();
     void CopyDetailedQuote();
     void FormKeyPress(char16_t& key);
 
     // The window's own context menu (order_window_workbook.cpp). Opening another workbook
-    // or reading the same one again reads it as start-up does, report and all, and the
-    // window then stands as if the program had just started with it: every control as
-    // designed, the order state and both counts back to zero, the tariff of the last
-    // price forgotten.
+    // or reading the same one again replaces the prices only when the workbook is read
+    // whole; the window then stands as if the program had just started with it: every
+    // control as designed, the order state and both counts back to zero, the tariff of
+    // the last price forgotten. A workbook that is not read whole changes nothing: the
+    // window says so and goes on with the prices it has.
     void openPriceWorkbook();
     void rereadPriceWorkbook();
     void showAbout();
@@ -187,6 +192,9 @@ private:
     void bindHandlers();
     void offerWorkbookMenu();
     void startAgain();
+    void replacePriceWorkbook(const std::optional<std::filesystem::path>& file);
+    // False, after telling the user why, when the prices were not read whole.
+    bool customerQuoteAllowed();
     void offerSizeFields();
     // Puts "00,0" into a size field with its whole text selected.
     void clearSizeField(ui::Edit& field);

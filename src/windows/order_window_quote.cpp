@@ -42,11 +42,13 @@ void TForm1::showQuote(const CostOrder& order, const CostResult& result) {
                          {u"Копировать расчет с выкладками", [this] { CopyDetailedQuote(); }}};
     if (session.printQuote)
         Label8->popupMenu.push_back({u"Печать…", [this] {
-                                         if (quote) session.printQuote(*quote);
+                                         if (quote && customerQuoteAllowed())
+                                             session.printQuote(*quote);
                                      }});
     if (session.saveQuoteAsPdf)
         Label8->popupMenu.push_back({u"Сохранить в PDF…", [this] {
-                                         if (quote) session.saveQuoteAsPdf(*quote);
+                                         if (quote && customerQuoteAllowed())
+                                             session.saveQuoteAsPdf(*quote);
                                      }});
     quote = std::move(q);
 }
@@ -57,12 +59,33 @@ void TForm1::clearQuote() {
     Label8->popupMenu.clear();
 }
 
-void TForm1::CopyQuote() {
-    if (quote) application().host().setClipboardText(customerQuoteText(*quote));
+// A customer must never get a price made from prices that were not read: the window
+// still shows it, as start-up promises, but it does not leave the shop as a quote.
+bool TForm1::customerQuoteAllowed() {
+    if (!priceReadFailure) return true;
+    application().host().messageBox(
+        u"Расчет для заказчика не составлен: книга цен прочитана не полностью, и цена может "
+        u"быть неверной.\n\n" +
+            *priceReadFailure +
+            u"\n\nИсправьте книгу и выберите «Перечитать книгу цен» в меню окна (правая кнопка "
+            u"мыши).",
+        application().title(), ui::MessageIcon::Error);
+    return false;
 }
 
+void TForm1::CopyQuote() {
+    if (quote && customerQuoteAllowed())
+        application().host().setClipboardText(customerQuoteText(*quote));
+}
+
+// The shop's own copy may be made from an incomplete reading, but says so first.
 void TForm1::CopyDetailedQuote() {
-    if (quote) application().host().setClipboardText(detailedQuoteText(*quote));
+    if (!quote) return;
+    std::u16string text;
+    if (priceReadFailure)
+        text = u"Внимание: книга цен прочитана не полностью, расчет может быть неверным. " +
+               *priceReadFailure + u"\n\n";
+    application().host().setClipboardText(text + detailedQuoteText(*quote));
 }
 
 std::u16string todayText() {

@@ -49,17 +49,45 @@ void TForm1::openPriceWorkbook() {
     choice.caption = u"Открыть книгу цен";
     choice.filterName = u"Книги цен";
     choice.patterns = workbook.patterns;
+    // "Price" itself has no extension, and a workbook is known by its content.
+    choice.allFilesName = u"Все файлы";
     if (workbook.current) {
         const std::filesystem::path current = workbook.current();
         choice.folder = current.parent_path().u16string();
     }
     const std::optional<std::u16string> chosen = application().host().chooseFileToOpen(choice);
     if (!chosen) return;
-    workbook.choose(std::filesystem::path(*chosen));
-    startAgain();
+    replacePriceWorkbook(std::filesystem::path(*chosen));
 }
 
 void TForm1::rereadPriceWorkbook() {
+    replacePriceWorkbook(std::nullopt);
+}
+
+// A workbook that cannot be read whole (missing, unreadable, not a workbook, protected,
+// damaged, a bad cell, no price on its sheet) must not throw away prices that were read:
+// it is tried first, and only a whole reading goes on to replace them.
+void TForm1::replacePriceWorkbook(const std::optional<std::filesystem::path>& file) {
+    if (session.workbook && session.workbook->tryRead) {
+        const WorkbookAccess& workbook = *session.workbook;
+        PriceList trial;
+        try {
+            workbook.tryRead(file, trial);
+        } catch (const std::exception& e) {
+            const std::u16string inUse =
+                workbook.current ? workbook.current().u16string() : std::u16string();
+            std::u16string text =
+                file ? u"Книга цен " + file->u16string() +
+                           u" не прочитана; расчет идет по прежней книге " + inUse + u"."
+                     : u"Книга цен " + inUse +
+                           u" не прочитана заново; расчет идет по ценам, прочитанным из нее "
+                           u"раньше.";
+            text += u"\n\n" + fromUtf8(e.what());
+            application().host().messageBox(text, application().title(), ui::MessageIcon::Error);
+            return;
+        }
+        if (file) workbook.choose(*file);
+    }
     startAgain();
 }
 

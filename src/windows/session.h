@@ -54,6 +54,11 @@ struct WorkbookAccess {
     std::function<std::filesystem::path()> current;
     // The readings from now on read `file`.
     std::function<void(const std::filesystem::path& file)> choose;
+    // Reads `file` (none: what the readings read now) into `prices` as a reading would,
+    // without making it the workbook in use; throws the report when it does not give the
+    // whole price list (requireWholePriceList()). Without it, a workbook is taken unseen.
+    std::function<void(const std::optional<std::filesystem::path>& file, PriceList& prices)>
+        tryRead;
     // What the file dialog offers: "*.xlsx", "*.ods", ...
     std::vector<std::u16string> patterns;
 };

@@ -6,6 +6,7 @@
 
 #include "convert/convert.h"
 #include "cost/quote.h"
+#include "prices/price_loader.h"
 #include "testing/test_names.h"
 
 namespace kliche {
@@ -331,6 +332,65 @@ TEST_F(QuoteWindowTest, print_and_pdf_entries_hand_the_shown_quote_on) {
     EXPECT_EQ(handed, expected);
     reset();
     EXPECT_TRUE(f->Label8->popupMenu.empty());
+}
+
+// A reading that stopped at a cell: the window goes on with what was read and prices from
+// it, but no quote of that price leaves for a customer.
+class QuoteAfterIncompleteReadTest : public QuoteWindowTest {
+protected:
+    static constexpr const char* kReport =
+        "Книга цен /магазин/Price, лист «Цены», ячейка J8: текст «срочно» вместо числа. Could "
+        "not convert variant of type (OleStr) into type (Double)";
+    std::vector<std::string> handed;
+
+    void SetUp() override {
+        session.printQuote = [this](const PricedOrder&) { handed.push_back("print"); };
+        session.saveQuoteAsPdf = [this](const PricedOrder&) { handed.push_back("pdf"); };
+        start([this](PriceList& out, const std::function<void()>& sizeTextsRead) {
+            pricesInMemory(prices)(out, sizeTextsRead);
+            throw PriceError(kReport);
+        });
+        ASSERT_EQ(host.messages.size(), 1u); // start-up's own report
+        orderEtchedFoil();
+        ASSERT_EQ(f->Label8->caption(), u"3756 руб.") << "the window prices from what was read";
+        host.clipboard = u"из другой программы";
+    }
+};
+
+TEST_F(QuoteAfterIncompleteReadTest, copy_ctrl_c_print_and_pdf_refuse_the_customers_quote) {
+    ASSERT_EQ(f->Label8->popupMenu.size(), 4u);
+    const std::vector<std::pair<std::string, std::function<void()>>> ways = {
+        {"menu copy", [&] { f->userPopupMenu(*f->Label8, 0); }},
+        {"ctrl+c", [&] { type(std::u16string(1, kCtrlC)); }},
+        {"print", [&] { f->userPopupMenu(*f->Label8, 2); }},
+        {"pdf", [&] { f->userPopupMenu(*f->Label8, 3); }},
+    };
+    for (const auto& [name, way] : ways) {
+        SCOPED_TRACE(name);
+        const std::size_t before = host.messages.size();
+        way();
+        ASSERT_EQ(host.messages.size(), before + 1);
+        const std::string text = toUtf8(host.messages.back().text);
+        EXPECT_TRUE(text.starts_with("Расчет для заказчика не составлен: книга цен прочитана не "
+                                     "полностью"))
+            << text;
+        EXPECT_NE(text.find(kReport), std::string::npos) << "names the workbook and the cell";
+        EXPECT_EQ(host.messages.back().icon, ui::MessageIcon::Error);
+    }
+    EXPECT_EQ(host.clipboard, u"из другой программы");
+    EXPECT_TRUE(handed.empty());
+}
+
+TEST_F(QuoteAfterIncompleteReadTest, the_shops_copy_says_so_on_its_first_line) {
+    f->userPopupMenu(*f->Label8, 1);
+    const std::u16string copied = host.clipboard;
+    const std::u16string firstLine = copied.substr(0, copied.find(u'\n'));
+    EXPECT_EQ(toUtf8(firstLine),
+              std::string("Внимание: книга цен прочитана не полностью, расчет может быть "
+                          "неверным. ") +
+                  kReport);
+    EXPECT_TRUE(copied.ends_with(detailedQuoteText(*f->quote))) << toUtf8(copied);
+    EXPECT_EQ(host.messages.size(), 1u);
 }
 
 TEST_F(QuoteWindowTest, reset_leaves_nothing_to_show_or_copy) {

@@ -78,6 +78,9 @@ struct TestSource {
             source = file;
             read.clear();
         };
+        a.tryRead = [this](const std::optional<fs::path>& file, PriceList& out) {
+            requireWholePriceList(loadPriceWorkbook(file ? *file : source, out, u','));
+        };
         a.patterns = {u"*.xlsx", u"*.ods"};
         return a;
     }
@@ -237,44 +240,105 @@ TEST_F(WorkbookMenuTest, rereading_after_the_shop_edited_the_file_starts_the_win
     EXPECT_EQ(windowState(*f, session), windowState(*fresh.f, fresh.session));
 }
 
-TEST_F(WorkbookMenuTest,
-       opening_a_bad_workbook_reports_it_and_the_window_goes_on_with_what_was_read) {
+TEST_F(WorkbookMenuTest, a_workbook_opened_whole_replaces_the_prices_whatever_its_name) {
     priceAnOrder();
-    // Named from UTF-8 on every system (a narrow name is the ANSI code page's on Windows).
+    // Named from UTF-8 on every system (a narrow name is the ANSI code page's on Windows);
+    // "Price" with no extension, as the shop keeps it, is known by its content.
+    const fs::path other = dir / fs::path(u8"другая папка") / "Price";
+    fs::create_directories(other.parent_path());
+    writeWorkbook(other, editedPrices());
+    host.fileAnswers.push_back(other.u16string());
+
+    chooseFromMenu(u"Открыть книгу цен…");
+
+    // The dialog offered the workbooks, then every file, where the workbook in use lies.
+    ASSERT_EQ(host.fileDialogs.size(), 1u);
+    EXPECT_EQ(host.fileDialogs[0].patterns, (std::vector<std::u16string>{u"*.xlsx", u"*.ods"}));
+    EXPECT_EQ(host.fileDialogs[0].allFilesName, u"Все файлы");
+    EXPECT_EQ(fs::path(host.fileDialogs[0].folder), dir);
+    EXPECT_TRUE(host.messages.empty()) << toUtf8(host.messages.front().text);
+    FreshWindow fresh(other);
+    EXPECT_EQ(windowState(*f, session), windowState(*fresh.f, fresh.session));
+    EXPECT_NE(toUtf8(f->aboutText()).find("Книга цен: " + workbookDisplayName(other) + "\n"),
+              std::string::npos)
+        << toUtf8(f->aboutText());
+}
+
+// What a workbook that is not read whole does to the window: nothing but a message.
+struct BadWorkbookRow {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reason; // what the report says after the file's name
+};
+
+class NotReadWholeTest : public WorkbookMenuTest,
+                         public ::testing::WithParamInterface<BadWorkbookRow> {};
+
+TEST_P(NotReadWholeTest, keeps_the_prices_the_workbook_and_about_as_they_were) {
+    const BadWorkbookRow& row = GetParam();
+    priceAnOrder();
+    const std::string before = windowState(*f, session);
+    const std::u16string about = f->aboutText();
     const fs::path bad = dir / fs::path(u8"другая папка") / fs::path(u8"Прайс 2027.xlsx");
     fs::create_directories(bad.parent_path());
-    writeWorkbook(bad, editedPrices(), "договорная");
+    row.make(bad);
     host.fileAnswers.push_back(bad.u16string());
 
     chooseFromMenu(u"Открыть книгу цен…");
 
-    // The dialog offered the workbooks and opened where the workbook in use lies.
-    ASSERT_EQ(host.fileDialogs.size(), 1u);
-    EXPECT_EQ(host.fileDialogs[0].patterns, (std::vector<std::u16string>{u"*.xlsx", u"*.ods"}));
-    EXPECT_EQ(fs::path(host.fileDialogs[0].folder), dir);
-    // Reported as start-up reports it, and the window stands as one started on that file.
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(toUtf8(host.messages[0].text),
-              "Книга цен " + workbookDisplayName(bad) +
-                  ", лист «Цены», ячейка J5: текст «договорная» вместо числа. Could not convert "
-                  "variant of type (OleStr) into type (Double)");
+    const std::string text = toUtf8(host.messages[0].text);
+    EXPECT_TRUE(text.starts_with("Книга цен " + bad.string() +
+                                 " не прочитана; расчет идет по прежней книге " +
+                                 workbookDisplayName(dir / "Price.xlsx") + ".\n\n"))
+        << text;
+    EXPECT_NE(text.find(row.reason), std::string::npos) << text;
     EXPECT_EQ(host.messages[0].icon, ui::MessageIcon::Error);
-    FreshWindow fresh(bad);
-    ASSERT_EQ(fresh.host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, fresh.host.messages[0].text);
-    EXPECT_EQ(windowState(*f, session), windowState(*fresh.f, fresh.session));
-    EXPECT_EQ(f->prices.Zena_Frezer, editedPrices().Zena_Frezer); // read before J5
-    EXPECT_EQ(f->prices.Zena_Otv, 0);                             // not read
+    EXPECT_EQ(windowState(*f, session), before);
+    EXPECT_EQ(f->aboutText(), about);
 
-    // Usable: an order is priced as in that window, and reading it again reads that file.
-    priceAnOrder();
-    priceOrder(*fresh.f, fresh.host);
-    EXPECT_EQ(windowState(*f, session), windowState(*fresh.f, fresh.session));
-    writeWorkbook(bad, editedPrices());
+    // The workbook in use breaks in turn: reading it again keeps what it gave before.
+    row.make(dir / "Price.xlsx");
     chooseFromMenu(u"Перечитать книгу цен");
-    EXPECT_EQ(host.messages.size(), 1u); // nothing more to report
-    EXPECT_EQ(f->prices.Zena_Otv, editedPrices().Zena_Otv);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_TRUE(toUtf8(host.messages[1].text)
+                    .starts_with("Книга цен " + workbookDisplayName(dir / "Price.xlsx") +
+                                 " не прочитана заново; расчет идет по ценам, прочитанным из "
+                                 "нее раньше.\n\n"))
+        << toUtf8(host.messages[1].text);
+    EXPECT_EQ(windowState(*f, session), before);
+
+    // Mended, it is read again, and the window stands as one started on it.
+    writeWorkbook(dir / "Price.xlsx", editedPrices());
+    chooseFromMenu(u"Перечитать книгу цен");
+    EXPECT_EQ(host.messages.size(), 2u);
+    FreshWindow fresh(dir);
+    EXPECT_EQ(windowState(*f, session), windowState(*fresh.f, fresh.session));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkbookMenu, NotReadWholeTest,
+    ::testing::Values(
+        BadWorkbookRow{"missing", [](const fs::path& file) { fs::remove(file); }, "не найдена"},
+        BadWorkbookRow{"no_workbook",
+                       [](const fs::path& file) { testfiles::writeFile(file, "просто текст\n"); },
+                       "не является"},
+        BadWorkbookRow{
+            "bad_cell",
+            [](const fs::path& file) { writeWorkbook(file, editedPrices(), "договорная"); },
+            "ячейка J5: текст «договорная» вместо числа"},
+        BadWorkbookRow{"no_price_on_the_sheet",
+                       [](const fs::path& file) {
+                           const testfiles::TempDir plainDir{"kliche-workbook"};
+                           const fs::path plain = plainDir.path() / "Price.xlsx";
+                           lxw_workbook* book = workbook_new(plain.string().c_str());
+                           lxw_worksheet* help = workbook_add_worksheet(book, "Справка");
+                           worksheet_write_string(help, 0, 0, "Как читать эту книгу", nullptr);
+                           ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+                           fs::rename(plain, file);
+                       },
+                       "лист «Справка»: ни в одной ячейке цен нет числа"}),
+    [](const ::testing::TestParamInfo<BadWorkbookRow>& info) { return info.param.name; });
 
 TEST_F(WorkbookMenuTest, a_cancelled_file_dialog_leaves_the_order_as_it_was) {
     priceAnOrder();

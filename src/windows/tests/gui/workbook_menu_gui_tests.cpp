@@ -40,6 +40,11 @@ protected:
             return chosen.empty() ? std::filesystem::path(KLICHE_SAMPLE_DIR) / "Price" : chosen;
         };
         workbook.choose = [this](const std::filesystem::path& file) { chosen = file; };
+        workbook.tryRead = [this](const std::optional<std::filesystem::path>& file,
+                                  PriceList& prices) {
+            requireWholePriceList(loadPriceWorkbook(
+                file ? *file : std::filesystem::path(KLICHE_SAMPLE_DIR), prices, u','));
+        };
         workbook.patterns = {u"*.xlsx", u"*.xlsm", u"*.ods", u"*.xls"};
         session.workbook = workbook;
         session.programVersion = u"0.1";
@@ -131,6 +136,8 @@ TEST_F(WorkbookMenuGuiTest, another_workbook_comes_through_the_platforms_file_di
     const std::filesystem::path bad =
         std::filesystem::temp_directory_path() / "kliche-gui-not-a-workbook.xlsx";
     std::ofstream(bad) << "not a workbook";
+    const QString captionBefore = static_cast<QLabel*>(widget("Label5"))->text();
+    ASSERT_FALSE(captionBefore.isEmpty());
     QString report;
     // On a box that is not offered yet: the window's menu all the same.
     QWidget* thickness = widget("CheckBox10");
@@ -140,7 +147,8 @@ TEST_F(WorkbookMenuGuiTest, another_workbook_comes_through_the_platforms_file_di
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->nameFilters(),
-                      QStringList{QStringLiteral(u"Книги цен (*.xlsx *.xlsm *.ods *.xls)")});
+                      (QStringList{QStringLiteral(u"Книги цен (*.xlsx *.xlsm *.ods *.xls)"),
+                                   QStringLiteral(u"Все файлы (*)")}));
             EXPECT_EQ(QDir(dialog->directory()).canonicalPath(),
                       QDir(QStringLiteral(KLICHE_SAMPLE_DIR)).canonicalPath());
             later([&] {
@@ -156,10 +164,12 @@ TEST_F(WorkbookMenuGuiTest, another_workbook_comes_through_the_platforms_file_di
     });
     std::filesystem::remove(bad);
     EXPECT_TRUE(report.startsWith(QStringLiteral(u"Книга цен ") +
-                                  QString::fromStdString(bad.string()) + QStringLiteral(u" ")))
+                                  QString::fromStdString(bad.string()) +
+                                  QStringLiteral(u" не прочитана; расчет идет по прежней книге ")))
         << report.toStdString();
-    // The window goes on, with nothing read: empty size captions, an order can begin.
-    EXPECT_EQ(static_cast<QLabel*>(widget("Label5"))->text(), QString());
+    // The window goes on with the prices it had: the sample's size captions, an order can begin.
+    EXPECT_EQ(static_cast<QLabel*>(widget("Label5"))->text(), captionBefore);
+    EXPECT_TRUE(chosen.empty()) << "the workbook in use is still the sample";
     click("CheckBox1"); // "Латунь"
     EXPECT_EQ(shown("CheckBox1"), Qt::Checked);
 }
