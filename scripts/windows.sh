@@ -20,7 +20,11 @@
 #              random user's million actions), compare the tools' JSON with the Linux
 #              tools' (json), and price an order in the window under Wine (window)
 #   installer  write build/windows/kliche-<version>-setup.exe and install, start and
-#              uninstall it under Wine
+#              uninstall it under Wine, and check that the uninstaller removes only what
+#              it installed (uninstaller)
+#   uninstaller  the installer's folder rules under Wine, on stand-ins for the programs
+#              (needs no cross-built Qt): a folder holding other files is refused, and the
+#              uninstaller leaves the user's files and folders
 #   all        cache, build, test and installer (the default)
 #
 # The cache is ~/.cache/kliche/windows, or $KLICHE_WINDOWS_CACHE. Each built library
@@ -588,16 +592,119 @@ stepInstaller() {
   $triplet-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
   cp "$root/README.md" "$stage/README.md"
   say "installer: makensis"
+  makeInstaller "$stage" "$version" "$winbuild/generated/windows/kliche.ico" "$setup" "$winbuild"
+  say "installer: $setup ($(du -h "$setup" | cut -f1)) in $(($(date +%s) - start)) s"
+  checkInstaller "$setup"
+  checkUninstallerKeepsUserFiles "$setup"
+}
+
+# The stage's files one by one, as NSIS lines: the installer writes exactly these and the
+# uninstaller deletes exactly these, then each folder only if that leaves it empty. Nothing
+# else in the installation folder is ever touched.
+writeFileLists() {
+  local stage=$1 install=$2 uninstall=$3 dir rel win file
+  : >"$install"
+  : >"$uninstall"
+  while IFS= read -r dir; do
+    rel="${dir#"$stage"}"
+    rel="${rel#/}"
+    win="${rel//\//\\}"
+    printf '  SetOutPath "$INSTDIR%s"\n' "${win:+\\$win}" >>"$install"
+    while IFS= read -r file; do
+      printf '  File "%s"\n' "${file//\$/\$\$}" >>"$install"
+      file="${file##*/}"
+      printf '  Delete "$INSTDIR%s\\%s"\n' "${win:+\\$win}" "${file//\$/\$\$}" >>"$uninstall"
+    done < <(find "$dir" -mindepth 1 -maxdepth 1 -type f | LC_ALL=C sort)
+  done < <(find "$stage" -type d | LC_ALL=C sort)
+  # Deepest folders first; the installation folder itself is the script's to remove.
+  while IFS= read -r dir; do
+    rel="${dir#"$stage"/}"
+    printf '  RMDir "$INSTDIR\\%s"\n' "${rel//\//\\}" >>"$uninstall"
+  done < <(find "$stage" -mindepth 1 -type d | LC_ALL=C sort -r)
+}
+
+# makeInstaller STAGE VERSION ICON SETUP WORKDIR: the installer of the programs in STAGE.
+makeInstaller() {
+  local stage=$1 version=$2 icon=$3 setup=$4 work=$5
+  writeFileLists "$stage" "$work/install-files.nsh" "$work/uninstall-files.nsh"
   makensis -V2 -INPUTCHARSET UTF8 \
     -DVERSION="$version" -DSTAGE="$stage" -DSAMPLE="$root/sample/Price" \
-    -DICON="$winbuild/generated/windows/kliche.ico" -DOUTFILE="$setup" \
-    "$root/data/windows/kliche.nsi" >"$winbuild/makensis.log" 2>&1 || {
-    cat "$winbuild/makensis.log" >&2
+    -DICON="$icon" -DOUTFILE="$setup" \
+    -DINSTALLFILES="$work/install-files.nsh" -DUNINSTALLFILES="$work/uninstall-files.nsh" \
+    "$root/data/windows/kliche.nsi" >"$work/makensis.log" 2>&1 || {
+    cat "$work/makensis.log" >&2
     echo "windows.sh: makensis failed" >&2
     exit 1
   }
-  say "installer: $setup ($(du -h "$setup" | cut -f1)) in $(($(date +%s) - start)) s"
-  checkInstaller "$setup"
+}
+
+# The uninstaller takes only what the installer wrote: a user's file in the installation
+# folder and the folder with it stay; a folder that already holds other files (Documents,
+# say) is refused by the installer before anything is written.
+checkUninstallerKeepsUserFiles() {
+  local setup=$1 check="$cache/wineprefix-uninstall"
+  say "installer: the uninstaller keeps what the user put in its folder ($check)"
+  rm -rf "$check"
+  (
+    mkdir -p "$check/home"
+    export HOME="$check/home" WINEPREFIX="$check" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+    wineboot -i >/dev/null 2>&1
+    local fault=0 status user docs folder
+    user="$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')"
+    docs="$(winepath -u "$user\\Documents" 2>/dev/null || true)"
+    [ -d "$docs" ] || docs="$(winepath -u "$user\\My Documents")"
+    # Into Documents, which holds the shop's files: refused, nothing written.
+    printf 'счет' >"$docs/мой заказ.txt"
+    status=0
+    wine "$setup" /S "/D=$user\\Documents" || status=$?
+    wineserver -w
+    [ "$status" -ne 0 ] || { echo "uninstaller: an install into Documents was not refused" >&2; fault=1; }
+    [ ! -e "$docs/kliche.exe" ] && [ ! -e "$docs/uninstall.exe" ] ||
+      { echo "uninstaller: the refused install wrote into Documents" >&2; fault=1; }
+    # Into a folder of its own; the user then leaves a file there, and a folder of theirs.
+    folder="$(winepath -u "$user\\Клише")"
+    wine "$setup" /S "/D=$user\\Клише" && wineserver -w
+    [ -f "$folder/kliche.exe" ] && [ -f "$folder/uninstall.exe" ] ||
+      { echo "uninstaller: the install into $folder did not install" >&2; fault=1; }
+    printf 'заказ' >"$folder/my-order.txt"
+    mkdir -p "$folder/sample/старые"
+    printf 'цены' >"$folder/sample/старые/Price.xlsx"
+    wine "$folder/uninstall.exe" /S && wineserver -w
+    # The uninstaller copies itself to the temporary folder and ends there: wait for it.
+    for _ in $(seq 1 30); do [ -e "$folder/uninstall.exe" ] || break; sleep 1; done
+    [ "$(cat "$folder/my-order.txt" 2>/dev/null)" = "заказ" ] ||
+      { echo "uninstaller: the user's my-order.txt is gone" >&2; fault=1; }
+    [ "$(cat "$folder/sample/старые/Price.xlsx" 2>/dev/null)" = "цены" ] ||
+      { echo "uninstaller: the user's folder in sample/ is gone" >&2; fault=1; }
+    [ "$(cat "$docs/мой заказ.txt" 2>/dev/null)" = "счет" ] ||
+      { echo "uninstaller: the user's file in Documents is gone" >&2; fault=1; }
+    local left
+    left="$(cd "$folder" && find . -type f | LC_ALL=C sort | tr '\n' ' ')"
+    [ "$left" = "./my-order.txt ./sample/старые/Price.xlsx " ] ||
+      { echo "uninstaller: left in $folder: $left" >&2; fault=1; }
+    wineserver -k || true
+    exit $fault
+  ) || {
+    echo "windows.sh: the uninstaller check under Wine failed" >&2
+    exit 1
+  }
+  say "installer: a refused folder is left untouched, and the uninstaller keeps the user's files"
+}
+
+# The installer's folder rules on a stage of stand-ins (no cross-built Qt needed): what
+# checkUninstallerKeepsUserFiles checks of the real installer, checked on its own.
+stepUninstaller() {
+  local work="$root/build/windows/uninstaller-check" stage
+  stage="$work/stage"
+  rm -rf "$work"
+  mkdir -p "$stage/platforms" "$stage/styles"
+  for f in kliche.exe kliche-prices.exe kliche-quote.exe Qt6Core.dll platforms/qwindows.dll \
+    styles/qwindowsvistastyle.dll README.md; do
+    printf 'stand-in for %s\n' "$f" >"$stage/$f"
+  done
+  python3 "$root/data/windows/png_to_ico.py" "$work/kliche.ico" "$root/data/icons/kliche-48.png"
+  makeInstaller "$stage" 0.0 "$work/kliche.ico" "$work/kliche-check-setup.exe" "$work"
+  checkUninstallerKeepsUserFiles "$work/kliche-check-setup.exe"
 }
 
 # Installs silently under Wine into a prefix of its own, checks what the installation put
@@ -719,6 +826,7 @@ for step in "${steps[@]}"; do
   json) compareJson ;;
   window) stepWindow ;;
   installer) stepInstaller ;;
+  uninstaller) stepUninstaller ;;
   installer-check) checkInstaller "$(ls "$root"/build/windows/kliche-*-setup.exe | tail -n 1)" ;;
   -h | --help) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' && exit 0 ;;
   *)

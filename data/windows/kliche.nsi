@@ -1,6 +1,9 @@
 ; The Windows installer of Kliche, made by scripts/windows.sh with makensis:
 ;   makensis -DVERSION=0.1 -DSTAGE=<folder of the programs> -DSAMPLE=<Price.xlsx>
-;            -DICON=<kliche.ico> -DOUTFILE=<kliche-0.1-setup.exe> kliche.nsi
+;            -DICON=<kliche.ico> -DOUTFILE=<kliche-0.1-setup.exe>
+;            -DINSTALLFILES=<install-files.nsh> -DUNINSTALLFILES=<uninstall-files.nsh> kliche.nsi
+; The two lists name every file of the stage, one by one (windows.sh writes them from the
+; stage): the installer writes exactly those, and the uninstaller deletes exactly those.
 ; A per-user installation: no administrator is asked for, nothing is written outside the
 ; user's own profile, and the uninstaller takes away exactly what was installed.
 
@@ -25,6 +28,7 @@ BrandingText "Клише ${VERSION}"
 !define MUI_UNICON "${ICON}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\kliche.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Запустить Клише"
+!define MUI_PAGE_CUSTOMFUNCTION_LEAVE LeaveDirectory
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -55,13 +59,61 @@ Function .onInit
   SetShellVarContext current
 FunctionEnd
 
+; Sets $R0 to 1 when $INSTDIR holds anything and is not an earlier installation of Kliche:
+; installing there would mix the user's files with the program's.
+Function CheckFolderIsOurs
+  Push $R1
+  Push $R2
+  StrCpy $R0 0
+  ${If} ${FileExists} "$INSTDIR\kliche.exe"
+  ${AndIf} ${FileExists} "$INSTDIR\uninstall.exe"
+    Goto done
+  ${EndIf}
+  ClearErrors
+  FindFirst $R1 $R2 "$INSTDIR\*.*"
+  ${DoUntil} ${Errors}
+    ${If} $R2 != "."
+    ${AndIf} $R2 != ".."
+    ${AndIf} $R2 != ""
+      StrCpy $R0 1
+      ${Break}
+    ${EndIf}
+    FindNext $R1 $R2
+  ${Loop}
+  FindClose $R1
+done:
+  Pop $R2
+  Pop $R1
+FunctionEnd
+
+!define FOREIGN_FOLDER "Папка $INSTDIR не пуста. Клише устанавливается только в пустую \
+папку или поверх прежней установки Клише, чтобы при удалении программы не задеть чужие \
+файлы. Выберите другую папку."
+
+Function LeaveDirectory
+  Push $R0
+  Call CheckFolderIsOurs
+  ${If} $R0 == 1
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${FOREIGN_FOLDER}"
+    Pop $R0
+    Abort
+  ${EndIf}
+  Pop $R0
+FunctionEnd
+
 Function un.onInit
   SetShellVarContext current
 FunctionEnd
 
 Section "Клише"
-  SetOutPath "$INSTDIR"
-  File /r "${STAGE}\*.*"
+  ; A silent installation (/S, /D=) skips the folder page, and so its check: it is made here.
+  Call CheckFolderIsOurs
+  ${If} $R0 == 1
+    MessageBox MB_OK|MB_ICONEXCLAMATION "${FOREIGN_FOLDER}" /SD IDOK
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+  !include "${INSTALLFILES}"
   SetOutPath "$INSTDIR\sample"
   File "/oname=Price.xlsx" "${SAMPLE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -109,7 +161,12 @@ Section "Uninstall"
   !insertmacro WithdrawFrom ".xls"
   DeleteRegKey HKCU "${OPENWITH}"
   DeleteRegKey HKCU "${APPKEY}"
-  ; The installation folder holds only what the installer put there. The Price workbook
-  ; in Documents is the shop's, whether the sample or their own: it stays.
-  RMDir /r "$INSTDIR"
+  ; Only what the installer wrote, by name: whatever else is in the folder is the user's
+  ; and stays, and so does the folder then. The Price workbook in Documents is the shop's,
+  ; whether the sample or their own: it stays too.
+  !include "${UNINSTALLFILES}"
+  Delete "$INSTDIR\sample\Price.xlsx"
+  RMDir "$INSTDIR\sample"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
 SectionEnd
