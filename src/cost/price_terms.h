@@ -62,6 +62,16 @@ inline constexpr std::array<PriceTerm, 9> kPriceTerms = {{
      nullptr, TermKind::millingShare, &CostOrder::milling, &PriceList::Zena_Frezer},
 }};
 
+// The plate's rate is the tariff the order picks; every other term has its option and
+// its rate, which the formula and the quotes read.
+static_assert([] {
+    for (const PriceTerm& term : kPriceTerms) {
+        const bool plate = term.kind == TermKind::plate;
+        if (plate != (term.option == nullptr) || plate != (term.rate == nullptr)) return false;
+    }
+    return kPriceTerms.front().kind == TermKind::plate;
+}());
+
 // Whether the order was charged the term: the plate always, the others when their option
 // was chosen, the file only when its sheets were counted (under engraving it is free).
 inline bool termCharged(const PriceTerm& term, const CostOrder& order, const CostResult& result) {
