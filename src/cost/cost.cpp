@@ -1,6 +1,7 @@
 #include "cost/cost.h"
 
 #include "convert/convert.h"
+#include "cost/price_terms.h"
 
 #include <cmath>
 
@@ -129,18 +130,21 @@ CostResult calculateCost(const CostOrder& o, const PriceList& p, const Tariff& p
         r.bevelCutting = r.P * p.Zena_Faski;
     }
 
-    // The surcharges are fractions of the plate alone (after its minimum), never of the
-    // other additions or of each other.
-    if (o.deep) r.deep = Zena_pl * p.Zena_ot_1_5;
-    if (o.urgentWeekdays) r.urgentWeekdays = Zena_pl * p.Zena_Sr_budni;
-    if (o.urgentDaysOff) r.urgentDaysOff = Zena_pl * p.Zena_Sr_Vihodn;
+    // The surcharges (the depth, the urgent orders: the table's rows of that kind) are
+    // fractions of the plate alone (after its minimum), never of the other additions or of
+    // each other.
+    for (const PriceTerm& term : kPriceTerms)
+        if (term.kind == TermKind::surcharge && o.*term.option)
+            r.*term.amount = Zena_pl * p.*term.rate;
 
     // Milling is only offered after bevel cutting; without it P is 0 and so is milling.
     if (o.milling) r.milling = r.P * kMillingShare * p.Zena_Frezer;
 
-    // Summed left to right in this order: a different grouping can change the last bit.
-    Zena_pl = Zena_pl + r.counterMatrices + r.fileOutput + r.bevelCutting + r.deep +
-              r.urgentWeekdays + r.urgentDaysOff + r.holes + r.milling;
+    // Summed left to right from the plate, in the table's order: a different grouping can
+    // change the last bit.
+    static_assert(kPriceTerms.front().amount == &CostResult::plateCost);
+    for (std::size_t i = 1; i < kPriceTerms.size(); ++i)
+        Zena_pl = Zena_pl + r.*kPriceTerms[i].amount;
     r.Zena_pl = Zena_pl;
     return r;
 }

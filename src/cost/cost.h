@@ -77,7 +77,8 @@ struct CostResult {
     long double counterMatricesByArea = 0; // Kol_KM × A × rate, before their minimum
     bool counterMatricesMinimum = false;   // their minimum replaced that product
 
-    // The additions, each 0 when its option does not apply, in the order they are summed.
+    // The additions, each 0 when its option does not apply; cost/price_terms.h lists the
+    // terms in the order they are summed.
     long double counterMatrices = 0;
     long double fileOutput = 0;
     long double bevelCutting = 0;

@@ -1,6 +1,7 @@
 #include "cost/quote.h"
 
 #include "convert/convert.h"
+#include "cost/price_terms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,35 +49,28 @@ std::u16string bandRange(int band, const Figures& fig) {
            u" см²";
 }
 
-std::u16string plateLine(const PricedOrder& q, const Figures& fig) {
+// What follows the plate's name in the build-up: its area and rate, and its minimum.
+std::u16string plateDerivation(const PricedOrder& q, const Figures& fig) {
     const CostResult& r = q.result;
     const std::u16string byArea = fig.number(r.plateWidth) + u" × " + fig.number(r.plateHeight) +
                                   u" = " + fig.number(r.A) + u" см² × " + fig.money(r.tariff.Zena) +
                                   u" = " + fig.money(r.plateByArea);
     const std::u16string band = r.band > 0 ? bandRange(r.band, fig) + u", " : u"";
     if (r.plateMinimum)
-        return u"Клише: минимальная стоимость " + fig.money(r.plateCost) + u" (" + band + byArea +
-               u")";
-    return u"Клише: " + byArea + u" (" + band + u"минимум " + fig.money(r.tariff.Zena_min) + u")";
+        return u"минимальная стоимость " + fig.money(r.plateCost) + u" (" + band + byArea + u")";
+    return byArea + u" (" + band + u"минимум " + fig.money(r.tariff.Zena_min) + u")";
 }
 
-std::u16string counterMatrixLine(const PricedOrder& q, const Figures& fig) {
+std::u16string counterMatrixDerivation(const PricedOrder& q, const Figures& fig) {
     const CostResult& r = q.result;
     // No counter-matrix, no charge: their minimum does not apply either.
-    if (r.Kol_KM == 0) return u"Контрматрицы: 0 шт. = 0 руб.";
+    if (r.Kol_KM == 0) return u"0 шт. = 0 руб.";
     const std::u16string byArea = count(r.Kol_KM) + u" × " + fig.number(r.A) + u" см² × " +
                                   fig.money(q.prices.Zena_KM) + u" = " +
                                   fig.money(r.counterMatricesByArea);
     if (r.counterMatricesMinimum)
-        return u"Контрматрицы: минимальная стоимость " + fig.money(r.counterMatrices) + u" (" +
-               byArea + u")";
-    return u"Контрматрицы: " + byArea + u" (минимум " + fig.money(q.prices.Zena_KM_min) + u")";
-}
-
-std::u16string surchargeLine(const char16_t* name, long double factor, const CostResult& r,
-                             long double amount, const Figures& fig) {
-    return std::u16string(name) + u": " + fig.percent(factor) + u" от " + fig.money(r.plateCost) +
-           u" = " + fig.money(amount);
+        return u"минимальная стоимость " + fig.money(r.counterMatrices) + u" (" + byArea + u")";
+    return byArea + u" (минимум " + fig.money(q.prices.Zena_KM_min) + u")";
 }
 
 // A window caption or a typed size holds numbers with a comma ("1,75 мм", "10,5"); a quote
@@ -90,42 +84,74 @@ std::u16string localNumbers(std::u16string text, char16_t separator) {
     return text;
 }
 
-std::u16string depthName(char16_t separator) {
-    return std::u16string(u"Глубина 1") + separator + u"5–4 мм";
+// A term's build-up line: its name, with a number in it written with `nameSeparator`, and
+// how its amount was made.
+std::u16string buildUpLine(const PriceTerm& term, const PricedOrder& q, const Figures& fig,
+                           char16_t nameSeparator) {
+    const CostResult& r = q.result;
+    const long double amount = r.*term.amount;
+    const std::u16string name = localNumbers(term.buildUpName, nameSeparator) + u": ";
+    switch (term.kind) {
+    case TermKind::plate:
+        return name + plateDerivation(q, fig);
+    case TermKind::counterMatrices:
+        return name + counterMatrixDerivation(q, fig);
+    case TermKind::sheets:
+        return name + sheets(r.N) + u" × " + fig.money(q.prices.*term.rate) + u" = " +
+               fig.money(amount);
+    case TermKind::perimeter:
+        return name + fig.number(r.P) + u" см × " + fig.money(q.prices.*term.rate) + u" = " +
+               fig.money(amount);
+    case TermKind::surcharge:
+        return name + fig.percent(q.prices.*term.rate) + u" от " + fig.money(r.plateCost) + u" = " +
+               fig.money(amount);
+    case TermKind::holes:
+        return name + count(r.Kol_Otv) + u" × " + fig.money(q.prices.*term.rate) + u" = " +
+               fig.money(amount);
+    case TermKind::millingShare:
+        return name + fig.number(r.P) + u" см × " + fig.number(kMillingShare) + u" × " +
+               fig.money(q.prices.*term.rate) + u" = " + fig.money(amount);
+    }
+    return name;
 }
 
-// The build-up with the depth's caption written with `captionSeparator`: the tooltip keeps
-// the window's comma, a quote takes the user's separator.
-std::vector<std::u16string> buildUp(const PricedOrder& q, char16_t captionSeparator) {
-    const Figures fig(q.decimalSeparator);
+// A term's charge in the customer's quote, with its count where it has one.
+std::u16string customerName(const PriceTerm& term, const PricedOrder& q) {
     const CostResult& r = q.result;
-    const CostOrder& o = q.order;
-    const PriceList& p = q.prices;
+    const char16_t* words = q.order.engraving && term.customerNameEngraving
+                                ? term.customerNameEngraving
+                                : term.customerName;
+    std::u16string name = localNumbers(words, q.decimalSeparator);
+    switch (term.kind) {
+    case TermKind::counterMatrices:
+        return name + u", " + count(r.Kol_KM) + u" шт.";
+    case TermKind::sheets:
+        return name + u", " + sheets(r.N);
+    case TermKind::holes:
+        return name + u", " + count(r.Kol_Otv) + u" шт.";
+    default:
+        return name;
+    }
+}
+
+// Whether a charged term's build-up name holds a number, which the tooltip and the shop's
+// quote write with different separators.
+bool buildUpNamesNumber(const PricedOrder& q) {
+    for (const PriceTerm& term : kPriceTerms)
+        if (termCharged(term, q.order, q.result) &&
+            localNumbers(term.buildUpName, u'.') != term.buildUpName)
+            return true;
+    return false;
+}
+
+// The build-up with the terms' names written with `nameSeparator`: the tooltip keeps the
+// window's comma, a quote takes the user's separator.
+std::vector<std::u16string> buildUp(const PricedOrder& q, char16_t nameSeparator) {
+    const Figures fig(q.decimalSeparator);
     std::vector<std::u16string> lines;
-    lines.push_back(plateLine(q, fig));
-    if (o.congreve) lines.push_back(counterMatrixLine(q, fig));
-    if (r.FVivod)
-        lines.push_back(u"Вывод файла: " + sheets(r.N) + u" × " + fig.money(p.Zena_File_A4) +
-                        u" = " + fig.money(r.fileOutput));
-    if (o.bevelCutting)
-        lines.push_back(u"Резка фасок: " + fig.number(r.P) + u" см × " + fig.money(p.Zena_Faski) +
-                        u" = " + fig.money(r.bevelCutting));
-    if (o.deep)
-        lines.push_back(
-            surchargeLine(depthName(captionSeparator).c_str(), p.Zena_ot_1_5, r, r.deep, fig));
-    if (o.urgentWeekdays)
-        lines.push_back(
-            surchargeLine(u"Срочно (будни)", p.Zena_Sr_budni, r, r.urgentWeekdays, fig));
-    if (o.urgentDaysOff)
-        lines.push_back(
-            surchargeLine(u"Срочно (выходные)", p.Zena_Sr_Vihodn, r, r.urgentDaysOff, fig));
-    if (o.holes)
-        lines.push_back(u"Сверление отверстий: " + count(r.Kol_Otv) + u" × " +
-                        fig.money(p.Zena_Otv) + u" = " + fig.money(r.holes));
-    if (o.milling)
-        lines.push_back(u"Фрезерование полок: " + fig.number(r.P) + u" см × " +
-                        fig.number(kMillingShare) + u" × " + fig.money(p.Zena_Frezer) + u" = " +
-                        fig.money(r.milling));
+    for (const PriceTerm& term : kPriceTerms)
+        if (termCharged(term, q.order, q.result))
+            lines.push_back(buildUpLine(term, q, fig, nameSeparator));
     lines.push_back(u"Итого: " + q.total);
     return lines;
 }
@@ -218,7 +244,6 @@ namespace {
 
 CustomerQuote customerQuoteOf(const PricedOrder& q, OrderLines lines) {
     const CostResult& r = q.result;
-    const CostOrder& o = q.order;
     const char16_t sep = q.decimalSeparator;
     CustomerQuote c;
     c.title = u"Расчет стоимости клише";
@@ -228,21 +253,9 @@ CustomerQuote customerQuoteOf(const PricedOrder& q, OrderLines lines) {
     c.counts = std::move(lines.counts);
 
     std::vector<std::pair<std::u16string, long double>> charges;
-    charges.emplace_back(u"Изготовление клише", r.plateCost);
-    if (o.congreve)
-        charges.emplace_back(u"Контрматрицы, " + count(r.Kol_KM) + u" шт.", r.counterMatrices);
-    if (r.FVivod) charges.emplace_back(u"Вывод файла, " + sheets(r.N), r.fileOutput);
-    if (o.bevelCutting) charges.emplace_back(u"Резка фасок", r.bevelCutting);
-    if (o.deep)
-        charges.emplace_back(
-            std::u16string(o.engraving ? u"Глубина гравировки 1" : u"Глубина травления 1") + sep +
-                u"5–4 мм",
-            r.deep);
-    if (o.urgentWeekdays) charges.emplace_back(u"Срочный заказ в будние дни", r.urgentWeekdays);
-    if (o.urgentDaysOff) charges.emplace_back(u"Срочный заказ в выходные дни", r.urgentDaysOff);
-    if (o.holes)
-        charges.emplace_back(u"Сверление отверстий, " + count(r.Kol_Otv) + u" шт.", r.holes);
-    if (o.milling) charges.emplace_back(u"Фрезерование полок по периметру", r.milling);
+    for (const PriceTerm& term : kPriceTerms)
+        if (termCharged(term, q.order, r))
+            charges.emplace_back(customerName(term, q), r.*term.amount);
 
     c.totalKopecks = std::rint(r.Zena_pl * 100);
     std::vector<long double> amounts;
@@ -316,9 +329,9 @@ QuoteTexts quoteTexts(const PricedOrder& q) {
     QuoteTexts texts;
     OrderLines lines = orderLines(q);
     texts.buildUp = buildUpLines(q);
-    // The shop's build-up differs from the tooltip's only in the depth's caption, which
-    // it writes with the user's separator.
-    const bool sameBuildUp = q.decimalSeparator == u',' || !q.order.deep;
+    // The shop's build-up differs from the tooltip's only in a number in a term's name,
+    // which it writes with the user's separator.
+    const bool sameBuildUp = q.decimalSeparator == u',' || !buildUpNamesNumber(q);
     texts.detailed =
         detailedText(q, lines, sameBuildUp ? texts.buildUp : buildUp(q, q.decimalSeparator));
     texts.customer = customerText(customerQuoteOf(q, std::move(lines)));

@@ -4,6 +4,7 @@
 #include "convert/json_text.h"
 #include "convert/path_text.h"
 #include "convert/user_locale.h"
+#include "cost/price_terms.h"
 #include "cost/quote.h"
 #include "kliche_config.h"
 #include "prices/price_loader.h"
@@ -342,10 +343,6 @@ void appendJson(std::string& out, const PricedOrder& q, bool oneLine) {
         out += next;
         out += key;
     };
-    const auto number = [&](std::string_view key, long double value) {
-        out += key;
-        appendJsonNumber(out, value);
-    };
     const auto count = [&](unsigned value) {
         char buf[16];
         out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
@@ -373,15 +370,13 @@ void appendJson(std::string& out, const PricedOrder& q, bool oneLine) {
     name("\"holes\": ");
     count(r.Kol_Otv);
     name("\"terms\": {");
-    number("\"plate\": ", r.plateCost);
-    number(", \"counterMatrices\": ", r.counterMatrices);
-    number(", \"fileOutput\": ", r.fileOutput);
-    number(", \"bevelCutting\": ", r.bevelCutting);
-    number(", \"deep\": ", r.deep);
-    number(", \"urgentWeekdays\": ", r.urgentWeekdays);
-    number(", \"urgentDaysOff\": ", r.urgentDaysOff);
-    number(", \"holes\": ", r.holes);
-    number(", \"milling\": ", r.milling);
+    for (const PriceTerm& term : kPriceTerms) {
+        if (&term != &kPriceTerms.front()) out += ", ";
+        out += '"';
+        out += term.jsonKey;
+        out += "\": ";
+        appendJsonNumber(out, r.*term.amount);
+    }
     out += '}';
     name("\"total\": ");
     appendJsonNumber(out, r.Zena_pl);

@@ -103,6 +103,56 @@ TEST(CustomerQuote, ChargesAddUpToTheTotalToTheKopeck) {
     EXPECT_GT(rounded, 0);
 }
 
+// The depth's charge is named after the method it deepens (both can be chosen: engraving
+// names it then), its range written with the user's separator.
+TEST(CustomerQuote, DepthChargeIsNamedAfterTheMethod) {
+    PriceList p;
+    p.Zena_L = 10, p.Zena_M3_1 = 10, p.Zena_ot_1_5 = 0.25L;
+    const struct {
+        const char* name;
+        CostOrder order;
+        char16_t separator;
+        const char16_t* charge;
+    } rows[] = {
+        {"engraved brass",
+         {.brass = true, .engraving = true, .deep = true, .Shir = 10, .Vis = 10},
+         u'.',
+         u"Глубина гравировки 1.5–4 мм"},
+        {"etched magnesium",
+         {.magnesium = true,
+          .etching = true,
+          .thickness3 = true,
+          .deep = true,
+          .Shir = 10,
+          .Vis = 10},
+         u',',
+         u"Глубина травления 1,5–4 мм"},
+        {"both methods",
+         {.magnesium = true,
+          .engraving = true,
+          .etching = true,
+          .thickness3 = true,
+          .deep = true,
+          .Shir = 10,
+          .Vis = 10},
+         u',',
+         u"Глубина гравировки 1,5–4 мм"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PricedOrder q;
+        q.order = row.order;
+        q.prices = p;
+        q.result = calculateCost(row.order, p, {});
+        q.decimalSeparator = row.separator;
+        q.total = resultText(q.result.Zena_pl, row.separator);
+        const CustomerQuote c = customerQuote(q);
+        ASSERT_EQ(c.items.size(), 2u);
+        EXPECT_EQ(toUtf8(c.items[1].name), toUtf8(row.charge));
+        EXPECT_EQ(c.items[1].kopecks, 25000);
+    }
+}
+
 // An answer's texts are made together; each must be what its own function makes alone, for
 // either separator, with the depth (whose caption the two build-ups write differently) or
 // without it, and with the options and counts that both quotes tell.

@@ -6,6 +6,15 @@
 
 namespace kliche::ui {
 
+TestHost::~TestHost() {
+    if (!scripts.empty())
+        ADD_FAILURE() << scripts.size()
+                      << " answer(s) queued for a modal window never used: the window did not open";
+    if (!fileAnswers.empty())
+        ADD_FAILURE() << fileAnswers.size()
+                      << " answer(s) queued for a file dialog never used: the dialog did not open";
+}
+
 void TestHost::runModal(Form& form) {
     modalsOpened.push_back(form.name());
     std::function<void(Form&)> script;

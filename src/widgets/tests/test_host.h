@@ -2,7 +2,9 @@
 // A host for driving windows in tests: modal windows run a script that the test
 // queued (the "user" answering the dialog), message boxes are recorded and
 // dismissed. A modal window that opens with no script queued, or that a script
-// leaves open, fails the test instead of hanging it.
+// leaves open, fails the test instead of hanging it; so does an answer queued for a
+// modal window or a file dialog that never opened, when the host goes at the end of
+// the test.
 
 #include "widgets/application.h"
 
@@ -15,6 +17,9 @@ namespace kliche::ui {
 
 class TestHost : public Host {
 public:
+    // Fails the test for every queued answer left unused: the dialog it was for did not open.
+    ~TestHost() override;
+
     struct Message {
         std::u16string text;
         std::u16string caption;
