@@ -22,6 +22,8 @@ set(KLICHE_WINE_EXCLUDED_price_loader_tests
   # Named pipes and symbolic links in folders, file modes, /dev/stdin, folders entered by
   # a descriptor: POSIX file system shapes that Windows (or Wine) has not got.
   PricesTool.AnIdlePipeOnStandardInputIsReportedNotWaitedOn
+  # /dev/full as standard output.
+  PricesTool.OutputThatCannotBeWrittenFailsTheRun
   PricesTool.ReadsThePriceOfAFolderWithAPathTooLongToName
   Names/PricesToolFileShape.IsReportedForWhatItIs/named_pipe
   Names/PricesToolFileShape.IsReportedForWhatItIs/folder_whose_Price_is_a_named_pipe
@@ -53,14 +55,23 @@ set(KLICHE_WINE_EXCLUDED_quote_tests
   QuoteToolTest.random_orders_on_random_workbooks_quote_what_the_window_shows
   # A named pipe and a folder entered by a descriptor, as above.
   QuoteToolTest.a_named_pipe_for_the_workbook_is_reported_not_waited_on
-  QuoteToolTest.the_price_of_a_folder_with_a_path_too_long_to_name_is_read)
+  QuoteToolTest.the_price_of_a_folder_with_a_path_too_long_to_name_is_read
+  # Named pipes, devices, disks of their own (tmpfs), /dev/full as standard output and a
+  # pipe whose reader has gone with SIGPIPE ignored: POSIX shapes, as above.
+  QuoteToolTest.a_pdf_is_written_whole_or_not_at_all
+  QuoteToolTest.output_that_cannot_be_written_fails_the_run
+  QuoteToolTest.a_batch_stops_when_its_reader_has_gone)
 set(KLICHE_WINE_EXCLUDED_quote_output_tests
   # Qt's print dialog on Windows is the system's own (PrintDlgEx), not a QDialog that the
   # test can see and close: under Wine the case saw no dialog open.
   QuoteOutput.PrintingOpensQtsPrintDialogFromTheModule
   # On Windows the Documents folder is the shell's known folder of the user, which the
   # test cannot point into its temporary folder as it does through HOME on Linux.
-  QuoteOutput.SaveOffersTheDatedNameInDocumentsAndWritesTheQuote)
+  QuoteOutput.SaveOffersTheDatedNameInDocumentsAndWritesTheQuote
+  QuoteOutput.TheQuoteIsOfferedInTheDocumentsFolderOrHome
+  # The print dialog as above; the failed saves need disks of their own (tmpfs mounts).
+  QuoteOutput.PrintingToAFileOffersTheQuotesNameAndWritesItWhole
+  QuoteOutput.AFailedSaveIsReportedAndTheDialogOpensAgainOnTheName)
 
 set(KLICHE_WINE_EXCLUDED_app_tests
   # A symbolic link loop and a named pipe, as above.

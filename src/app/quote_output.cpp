@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QMessageBox>
-#include <QStandardPaths>
 
 namespace kliche::app {
 
@@ -76,21 +75,25 @@ void printQuote(const PricedOrder& q, QWidget* parent) {
 }
 
 QString defaultPdfPath(const PricedOrder& q) {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(documents.isEmpty() ? QDir::homePath() : documents)
-        .filePath(quotepage::defaultPdfName(q));
+    return quotepage::defaultPdfPath(q);
 }
 
 void saveQuoteAsPdf(const PricedOrder& q, QWidget* parent) {
-    QFileDialog dialog(parent, QStringLiteral(u"Сохранить расчет в PDF"), defaultPdfPath(q),
-                       QStringLiteral(u"PDF (*.pdf)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.selectFile(defaultPdfPath(q));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    const QString failure = quotepage::writeQuotePdf(q, dialog.selectedFiles().constFirst());
-    if (!failure.isEmpty())
-        QMessageBox::warning(parent, QStringLiteral(u"Сохранить расчет в PDF"), failure);
+    const QString title = QStringLiteral(u"Сохранить расчет в PDF");
+    QString chosen = defaultPdfPath(q);
+    // A file that could not be written is reported, and the dialog opens again on the name
+    // the user chose, so that another folder or name is a click away.
+    for (;;) {
+        QFileDialog dialog(parent, title, QFileInfo(chosen).path(), QStringLiteral(u"PDF (*.pdf)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        dialog.selectFile(chosen);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+        chosen = dialog.selectedFiles().constFirst();
+        const QString failure = quotepage::writeQuotePdf(q, chosen);
+        if (failure.isEmpty()) return;
+        QMessageBox::warning(parent, title, quotepage::asSentence(failure));
+    }
 }
 
 } // namespace kliche::app

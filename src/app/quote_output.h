@@ -22,11 +22,13 @@ void offerQuoteOutput(Session& session);
 // reported in a message box.
 void printQuote(const PricedOrder& quote, QWidget* parent);
 
-// A save dialog offering "Расчет клише <date>.pdf" in the user's Documents folder, then the
-// page written there; a failure is shown in a message box.
+// A save dialog offering "Расчет клише <date>.pdf" in the user's documents folder, then the
+// page written there; a failure is shown in a message box, and the dialog opens again on
+// the name chosen.
 void saveQuoteAsPdf(const PricedOrder& quote, QWidget* parent);
 
-// Where the save dialog starts: the default file in the user's Documents folder.
+// Where the save dialog starts: the default file in the user's documents folder (made when
+// missing), or in the home folder (quotepage::defaultPdfPath()).
 QString defaultPdfPath(const PricedOrder& quote);
 
 } // namespace kliche::app

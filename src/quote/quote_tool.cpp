@@ -3,6 +3,7 @@
 #include "convert/convert.h"
 #include "convert/json_text.h"
 #include "convert/path_text.h"
+#include "convert/standard_output.h"
 #include "convert/user_locale.h"
 #include "cost/price_terms.h"
 #include "cost/quote.h"
@@ -14,10 +15,12 @@
 #include "windows/hole_dialog.h"
 #include "windows/order_window.h"
 
+#include <cerrno>
 #include <charconv>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -88,11 +91,12 @@ JSON с теми же именами, что у параметров, без «-
 Каждый заказ считается так, как его посчитало бы только что открытое окно.
 На каждую строку выводится одна строка: объект, как с --json, или
 {"error": "сообщение", "status": 1 или 2}; ошибка в строке (и строка,
-которая не JSON) пакет не останавливает.
+которая не JSON) пакет не останавливает. Строка длиннее 65536 байт — не
+заказ; ее ошибка приводит только начало строки.
 
 Код выхода: 0 — цена посчитана (с --batch: пакет прочитан до конца); 1 — окно
-отклонило размер (сообщение окна), книгу цен не удалось прочитать или PDF не
-удалось записать; 2 — параметр, который окно не примет.
+отклонило размер (сообщение окна), книгу цен не удалось прочитать, PDF или
+стандартный вывод не удалось записать; 2 — параметр, который окно не примет.
 
 Пример:
   kliche-quote --material magnesium --method etching --type stamping \
@@ -108,6 +112,18 @@ struct Stop {
 
 [[noreturn]] void refuse(const std::string& message) {
     throw Stop{kQuoteRefused, message};
+}
+
+// A value the tool refuses, as its message quotes it: at most its first 60 bytes, cut at
+// the end of a character, so that an option or a batch line of megabytes is not written
+// back whole.
+std::string excerpt(std::string_view text) {
+    constexpr std::size_t kShown = 60;
+    if (text.size() <= kShown) return std::string(text);
+    std::size_t end = kShown;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(text.substr(0, end)) + "…";
 }
 
 struct Options {
@@ -129,7 +145,7 @@ int parseCount(const std::string& option, const std::string& value) {
                         value.find_first_not_of("0123456789") == std::string::npos;
     if (digits) std::from_chars(value.data(), value.data() + value.size(), n);
     if (n < 0)
-        refuse(option + " " + value +
+        refuse(option + " " + excerpt(value) +
                ": окно принимает число от 0 до 99, одну или две цифры, как в поле количества");
     return n;
 }
@@ -141,7 +157,7 @@ void requireOneOf(const std::string& option, const std::string& value,
         if (value == a) return;
         list += (list.empty() ? "" : ", ") + std::string(a);
     }
-    refuse(option + " " + value + ": допустимо " + list);
+    refuse(option + " " + excerpt(value) + ": допустимо " + list);
 }
 
 // Each option and whether it takes a value.
@@ -167,7 +183,7 @@ std::map<std::string, std::string> givenOptions(const std::vector<std::string>& 
         const std::string name = arg.substr(0, eq);
         const auto it = known.find(name);
         if (!arg.starts_with("--") || it == known.end())
-            refuse(arg + ": неизвестный параметр (см. kliche-quote --help)");
+            refuse(excerpt(arg) + ": неизвестный параметр (см. kliche-quote --help)");
         if (given.count(name)) refuse(name + ": задан дважды");
         std::string value;
         if (it->second) {
@@ -223,7 +239,7 @@ Options parse(std::map<std::string, std::string> given) {
         if (side->empty() || side->size() > 4 ||
             side->find_first_not_of("0123456789.,") != std::string::npos)
             refuse(
-                "--size " + o.size +
+                "--size " + excerpt(o.size) +
                 ": нужны ширина и высота в см через x, как их набирают в полях: 12, 120 или 12,5");
     o.bevel = has("--bevel");
     o.milling = has("--milling");
@@ -503,18 +519,19 @@ Reading userReading(const std::optional<std::string>& prices) {
     return reading;
 }
 
-void quote(const Options& o, std::ostream& out) {
+// The output of one run: the quote, or with --json its object.
+std::string quote(const Options& o) {
     const PricedOrder q = priceOrder(o, userReading(o.prices));
-    if (o.json) {
-        std::string json;
-        appendJson(json, q, false);
-        out << json;
-    } else
-        out << toUtf8(o.detailed ? detailedQuoteText(q) : customerQuoteText(q));
+    // The page first: a run whose PDF could not be written prints its error alone (with
+    // --json one object, the error), not a quote followed by the error.
     if (o.pdf) {
         const std::string failure = writeQuotePdf(q, *o.pdf);
         if (!failure.empty()) throw Stop{kQuoteRejected, failure};
     }
+    if (!o.json) return toUtf8(o.detailed ? detailedQuoteText(q) : customerQuoteText(q));
+    std::string json;
+    appendJson(json, q, false);
+    return json;
 }
 
 // An order of a batch line as the options of one run: {"size": "5x4", "bevel": true,
@@ -525,7 +542,7 @@ std::map<std::string, std::string> lineOptions(const FlatJsonObject& order) {
         const std::string option = "--" + name;
         const auto known = knownOptions().find(option);
         if (known == knownOptions().end())
-            refuse(name +
+            refuse(excerpt(name) +
                    ": неизвестное имя (имена — параметры без «--», см. kliche-quote --help)");
         if (name == "prices" || name == "batch" || name == "json" || name == "pdf" ||
             name == "detailed")
@@ -546,9 +563,46 @@ std::map<std::string, std::string> lineOptions(const FlatJsonObject& order) {
     return given;
 }
 
+// The longest line of a batch that is read as an order. An order with every option and
+// long values is a few hundred bytes; a longer line is no order, and is skipped to its end
+// without being kept, so that a line of any length costs neither memory nor time.
+constexpr std::size_t kMaxBatchLine = 64 * 1024;
+
+// Reads a batch's input line by line, each into a buffer of kMaxBatchLine bytes.
+class BatchLines {
+public:
+    explicit BatchLines(std::istream& in) : in_(in), buffer_(kMaxBatchLine + 1) {}
+
+    // The next line into `line`, without its line end; false at the end of the input. A
+    // line longer than kMaxBatchLine gives its first kMaxBatchLine bytes and `tooLong`.
+    bool next(std::string& line, bool& tooLong) {
+        in_.getline(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+        const auto got = static_cast<std::size_t>(in_.gcount());
+        tooLong = in_.fail() && !in_.eof() && got == kMaxBatchLine;
+        if (tooLong) {
+            // The buffer filled before the line ended: the rest is skipped, not kept.
+            in_.clear();
+            in_.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+            line.assign(buffer_.data(), got);
+            return true;
+        }
+        if (got == 0) return false; // the end of the input, or it could not be read
+        // The count includes the line end taken out, unless the input ended first.
+        line.assign(buffer_.data(), in_.eof() ? got : got - 1);
+        return true;
+    }
+
+private:
+    std::istream& in_;
+    std::vector<char> buffer_;
+};
+
 // The workbook is read once, by a first window; each order is then priced by a fresh
-// window on the prices read, so that no tariff of one order reaches the next.
-int batch(const std::map<std::string, std::string>& given, std::istream& in, std::ostream& out) {
+// window on the prices read, so that no tariff of one order reaches the next. The answers
+// stop at the first that cannot be written (`outputError` gets the system's error number):
+// a reader that has gone does not have the rest of the batch priced for nobody.
+int batch(const std::map<std::string, std::string>& given, std::istream& in, std::ostream& out,
+          int& outputError) {
     for (const auto& option : given)
         if (option.first != "--batch" && option.first != "--prices")
             refuse(option.first + ": с --batch заказы читаются из строк ввода, в командной "
@@ -577,8 +631,12 @@ int batch(const std::map<std::string, std::string>& given, std::istream& in, std
     std::string answers;
     answers.reserve(1 << 17);
     const auto flush = [&] {
+        errno = 0;
         out << answers;
+        out.flush();
+        outputError = errno;
         answers.clear();
+        return out.good();
     };
     const auto error = [&](std::string_view message, int status) {
         answers += "{\"error\": ";
@@ -588,9 +646,14 @@ int batch(const std::map<std::string, std::string>& given, std::istream& in, std
         answers += "}\n";
     };
     std::string line;
-    while (std::getline(in, line)) {
+    bool tooLong = false;
+    BatchLines lines(in);
+    while (lines.next(line, tooLong)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         try {
+            if (tooLong)
+                refuse("строка длиннее " + std::to_string(kMaxBatchLine) +
+                       " байт, заказ так не пишется; ее начало: " + excerpt(line));
             const FlatJsonObject order = parseFlatJsonObject(line);
             if (!order.error.empty()) refuse(order.error);
             const Options o = parse(lineOptions(order));
@@ -601,10 +664,9 @@ int batch(const std::map<std::string, std::string>& given, std::istream& in, std
         } catch (const std::exception& e) {
             error(e.what(), kQuoteRejected);
         }
-        if (answers.size() >= 1 << 16) flush();
+        if (answers.size() >= 1 << 16 && !flush()) return kQuoteRejected;
     }
-    flush();
-    return kQuoteOk;
+    return flush() ? kQuoteOk : kQuoteRejected;
 }
 
 // The window's messages may break lines ("Превышен максимальный\n\r   размер…"); an
@@ -628,38 +690,58 @@ std::string oneLine(const std::string& message) {
 
 int runQuoteTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                  std::ostream& err) {
+    // What the run writes, each write flushed and checked; the error number is taken at
+    // the write that fails, before anything else runs.
+    int outputError = 0;
+    const auto put = [&](std::string_view text) {
+        errno = 0;
+        out << text;
+        out.flush();
+        if (!out.good() && outputError == 0) outputError = errno;
+    };
+    // A quote or an answer that did not reach its reader fails the run, whatever was
+    // priced: a full disk, a device that takes nothing, a pipe whose reader has gone.
+    const auto flushed = [&](int status) {
+        if (out.good()) return status;
+        err << "kliche-quote: стандартный вывод не записать: " << outputFailureReason(outputError)
+            << "\n";
+        return status == kQuoteOk ? kQuoteRejected : status;
+    };
     for (const std::string& a : args)
         if (a == "--help" || a == "-h") {
-            out << kHelp;
-            return kQuoteOk;
+            put(kHelp);
+            return flushed(kQuoteOk);
         } else if (a == "--version") {
-            out << "kliche-quote " << version << "\n";
-            return kQuoteOk;
+            put(std::string("kliche-quote ") + version + "\n");
+            return flushed(kQuoteOk);
         }
     bool json = false, batched = false;
     for (const std::string& a : args) {
         json = json || a == "--json";
         batched = batched || a == "--batch";
     }
+    int status = kQuoteOk;
     try {
         const std::map<std::string, std::string> given = givenOptions(args);
-        if (batched) return batch(given, in, out);
-        quote(parse(given), out);
-        return kQuoteOk;
+        if (batched)
+            status = batch(given, in, out, outputError);
+        else
+            put(quote(parse(given)));
     } catch (const Stop& stop) {
         if (json)
-            out << "{\"error\": " << jsonString(stop.message) << "}\n";
+            put("{\"error\": " + jsonString(stop.message) + "}\n");
         else
             err << "kliche-quote: " << oneLine(stop.message) << "\n";
-        return stop.status;
+        status = stop.status;
     } catch (const std::exception& e) {
         // Nothing else is expected to escape; report it rather than abort.
         if (json)
-            out << "{\"error\": " << jsonString(e.what()) << "}\n";
+            put("{\"error\": " + jsonString(e.what()) + "}\n");
         else
             err << "kliche-quote: " << e.what() << "\n";
-        return kQuoteRejected;
+        status = kQuoteRejected;
     }
+    return flushed(status);
 }
 
 } // namespace kliche

@@ -1,13 +1,19 @@
 #include "quotepage/quote_page.h"
 
 #include "convert/convert.h"
+#include "convert/system_errors.h"
 
-#include <QFile>
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFont>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <algorithm>
 
@@ -127,29 +133,119 @@ void paintQuotePage(QPainter& painter, double dotsPerInch, const PricedOrder& q)
     page.charge(qs(totalName), qs(c.totalLine.substr(totalName.size() + 1)), total);
 }
 
-QString writeQuotePdf(const PricedOrder& q, const QString& path) {
-    // QPdfWriter reports no failure to open its file: the file is tried first.
-    {
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly))
-            return QStringLiteral(u"файл ") + path + QStringLiteral(u" не записать: ") +
-                   probe.errorString();
+namespace {
+
+// The message of a page that could not be written: the file and why, in one sentence.
+QString cannotWrite(const QString& path, const QString& reason) {
+    return QStringLiteral(u"файл %1 не записать: %2").arg(path, reason);
+}
+
+// The system's reason for a failed open or write, in Russian. Qt reports the system's
+// error as its text (in English, or in the language of a loaded translation); the number
+// is found again from that text, the way Qt makes it.
+QString systemReason(const QString& errorText) {
+    for (int number = 1; number < 256; ++number)
+        if (qt_error_string(number) == errorText) {
+            const std::string reason = systemErrorReason(number);
+            if (!reason.empty()) return QString::fromStdString(reason);
+        }
+    return {};
+}
+
+// What keeps a page from being written at `target`, seen before anything is written: only
+// a regular file is replaced, and only in a folder that exists. Empty when nothing is seen.
+QString obstacle(const QFileInfo& target) {
+    if (target.exists()) {
+        if (target.isDir()) return QStringLiteral(u"на этом месте папка");
+        if (!target.isFile())
+            return QStringLiteral(u"это не обычный файл, а канал, устройство или сокет");
+        return {};
     }
-    QPdfWriter writer(path);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
-    writer.setResolution(600);
-    writer.setTitle(QStringLiteral(u"Расчет стоимости клише"));
-    writer.setCreator(QStringLiteral("Kliche"));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return QStringLiteral(u"файл ") + path + QStringLiteral(u" не записать");
-    paintQuotePage(painter, writer.resolution(), q);
-    if (!painter.end()) return QStringLiteral(u"файл ") + path + QStringLiteral(u" не записать");
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.exists()) return QStringLiteral(u"нет папки %1").arg(folder.filePath());
+    if (!folder.isDir()) return QStringLiteral(u"%1 не папка").arg(folder.filePath());
+    return {};
+}
+
+QString openFailure(const QFileInfo& target, const QSaveFile& file) {
+    const QString reason = systemReason(file.errorString());
+    if (!reason.isEmpty()) return reason;
+    if (target.exists() && !target.isWritable())
+        return QStringLiteral(u"нет прав на запись в этот файл");
+    if (!QFileInfo(target.absolutePath()).isWritable())
+        return QStringLiteral(u"нет прав на запись в папку %1").arg(target.absolutePath());
+    return QStringLiteral(u"система не открыла его для записи");
+}
+
+QString writeFailure(const QFileInfo& target, const QSaveFile& file, qint64 size) {
+    const QString reason = systemReason(file.errorString());
+    if (!reason.isEmpty()) return reason;
+    const QStorageInfo disk(target.absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() < size)
+        return QStringLiteral(u"на диске не хватило места");
+    return QStringLiteral(u"система не дала записать его до конца");
+}
+
+} // namespace
+
+QString writeQuotePdf(const PricedOrder& q, const QString& path) {
+    if (path.isEmpty()) return QStringLiteral(u"PDF не записать: не задано имя файла");
+    const QFileInfo target(path);
+    if (const QString why = obstacle(target); !why.isEmpty()) return cannotWrite(path, why);
+
+    // The page is made in memory, then written whole: into a new file beside the target,
+    // every write and the closing checked, and put in the target's place only when all of
+    // it is there. A failure leaves no part of a page, and an old file as it was.
+    QByteArray page;
+    {
+        QBuffer buffer(&page);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
+        writer.setResolution(600);
+        writer.setTitle(QStringLiteral(u"Расчет стоимости клише"));
+        writer.setCreator(QStringLiteral("Kliche"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return cannotWrite(path, QStringLiteral(u"страница не рисуется"));
+        paintQuotePage(painter, writer.resolution(), q);
+        if (!painter.end()) return cannotWrite(path, QStringLiteral(u"страница не рисуется"));
+    }
+    // Unbuffered, and flushed before the commit: Qt 6.4's QSaveFile::commit() reports
+    // success when only the flush of its buffer failed, leaving a cut or empty file (seen
+    // on a full disk).
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return cannotWrite(path, openFailure(target, file));
+    if (file.write(page) != page.size() || !file.flush() || file.error() != QFileDevice::NoError ||
+        !file.commit())
+        return cannotWrite(path, writeFailure(target, file, page.size()));
     return {};
 }
 
 QString defaultPdfName(const PricedOrder& q) {
     return QStringLiteral(u"Расчет клише ") + qs(q.date) + QStringLiteral(".pdf");
+}
+
+QString quoteFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // Qt names the home folder itself when the desktop names no documents folder.
+    if (!documents.isEmpty() && QDir().mkpath(documents) && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+QString defaultPdfPath(const PricedOrder& q) {
+    return QDir(quoteFolder()).filePath(defaultPdfName(q));
+}
+
+QString asSentence(const QString& message) {
+    if (message.isEmpty()) return message;
+    QString sentence = message;
+    sentence[0] = sentence[0].toUpper();
+    if (!sentence.endsWith(u'.')) sentence += u'.';
+    return sentence;
 }
 
 } // namespace kliche::quotepage

@@ -25,12 +25,23 @@ void printQuote(const PricedOrder& q, QWidget* parent) {
     printer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     printer.setDocName(QStringLiteral(u"Расчет стоимости клише"));
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral(u"Печать расчета"));
-    if (dialog.exec() != QDialog::Accepted) return;
-    const QString failure = printQuoteOn(printer, q);
-    if (!failure.isEmpty())
-        QMessageBox::warning(parent, QStringLiteral(u"Печать расчета"), failure);
+    // Printing to a file offers the name and the folder "Сохранить в PDF…" offers; the
+    // dialog still starts on the system's printer where there is one.
+    printer.setOutputFileName(defaultPdfPath(q));
+    printer.setOutputFormat(QPrinter::NativeFormat);
+    const QString title = QStringLiteral(u"Печать расчета");
+    // A failure is reported, and the dialog opens again with the printer or file chosen.
+    for (;;) {
+        QPrintDialog dialog(&printer, parent);
+        dialog.setWindowTitle(title);
+        if (dialog.exec() != QDialog::Accepted) return;
+        // A file is written as "Сохранить в PDF…" writes it: whole or not at all.
+        const QString failure = printer.outputFormat() == QPrinter::PdfFormat
+                                    ? writeQuotePdf(q, printer.outputFileName())
+                                    : printQuoteOn(printer, q);
+        if (failure.isEmpty()) return;
+        QMessageBox::warning(parent, title, asSentence(failure));
+    }
 }
 
 } // namespace kliche::quotepage

@@ -15,8 +15,9 @@ namespace kliche::quotepage {
 // empty text or why it could not be printed.
 QString printQuoteOn(QPrinter& printer, const PricedOrder& quote);
 
-// Qt's print dialog for an A4 page, then the page on the printer chosen; nothing on cancel,
-// a message box on failure.
+// Qt's print dialog for an A4 page, then the page on the printer chosen, or into the PDF
+// file chosen (offered as "Сохранить в PDF…" offers it, and written by writeQuotePdf());
+// nothing on cancel; on a failure a message box, and the dialog again.
 void printQuote(const PricedOrder& quote, QWidget* parent);
 
 } // namespace kliche::quotepage

@@ -18,6 +18,7 @@ struct ChildSpec {
     bool errorsIntoOut = false;           // error output into `out`, as a terminal shows both
     int timeoutSeconds = 60;              // then it is killed: a hung program fails the test
     int inputFd = -1;                     // its standard input; -1: the test's own
+    int outputFd = -1;    // its standard output instead of `out` (POSIX only); -1: `out`
     int directoryFd = -1; // where it runs, for a folder too deep to name; -1: `directory`
 };
 

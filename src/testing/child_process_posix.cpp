@@ -70,7 +70,7 @@ ChildRun runChild(const ChildSpec& spec) {
     }
     const pid_t pid = fork();
     if (pid == 0) {
-        dup2(outPipe[1], STDOUT_FILENO);
+        dup2(spec.outputFd >= 0 ? spec.outputFd : outPipe[1], STDOUT_FILENO);
         dup2(spec.errorsIntoOut ? outPipe[1] : errPipe[1], STDERR_FILENO);
         if (spec.inputFd >= 0) dup2(spec.inputFd, STDIN_FILENO);
         if (spec.directoryFd >= 0 ? fchdir(spec.directoryFd) != 0

@@ -116,6 +116,7 @@ void readAll(HANDLE pipe, std::string& into) {
 ChildRun runChild(const ChildSpec& spec) {
     ChildRun run;
     if (spec.directoryFd >= 0) return run; // no folder is entered by a descriptor here
+    if (spec.outputFd >= 0) return run;    // nor output given to a descriptor
 
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     Handle outRead, outWrite, errRead, errWrite, input;

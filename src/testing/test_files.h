@@ -79,6 +79,31 @@ private:
     int fd_ = -1;
 };
 
+// ---- Places where a file cannot be written ------------------------------------------
+
+// A small file system of its own (tmpfs) mounted on the new folder `at` for one test: a
+// disk that is full after `kilobytes`, or a read-only one. Only a user who may mount
+// (root) gets one, and not on Windows; `mounted()` says whether it was, and a test without
+// one skips that case and says so. It is unmounted when the object goes.
+class ScratchDisk {
+public:
+    ScratchDisk(const std::filesystem::path& at, int kilobytes, bool readOnly);
+    ~ScratchDisk();
+    ScratchDisk(const ScratchDisk&) = delete;
+    ScratchDisk& operator=(const ScratchDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    const std::filesystem::path& path() const { return at_; }
+
+private:
+    std::filesystem::path at_;
+    bool mounted_ = false;
+};
+
+// A device that takes no byte (a twin of /dev/full, made with mknod) at `at`, so that a
+// test that fails cannot replace the system's own. False when the user may not make one
+// (not root, or Windows).
+bool makeFullDevice(const std::filesystem::path& at);
+
 // The parts of a zip archive as (name, content), in archive order.
 using Parts = std::vector<std::pair<std::string, std::string>>;
 

@@ -7,7 +7,9 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace kliche::testfiles {
@@ -17,6 +19,21 @@ TempDir::TempDir(std::string_view prefix) {
         (std::filesystem::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
     path_ = pattern;
+}
+
+ScratchDisk::ScratchDisk(const std::filesystem::path& at, int kilobytes, bool readOnly) : at_(at) {
+    std::filesystem::create_directories(at);
+    const std::string options = "size=" + std::to_string(kilobytes) + "k,mode=0755";
+    mounted_ =
+        ::mount("kliche-test", at.c_str(), "tmpfs", readOnly ? MS_RDONLY : 0, options.c_str()) == 0;
+}
+
+ScratchDisk::~ScratchDisk() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+}
+
+bool makeFullDevice(const std::filesystem::path& at) {
+    return ::mknod(at.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
 }
 
 void makeFifo(const std::filesystem::path& at) {

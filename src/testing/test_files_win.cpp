@@ -31,6 +31,17 @@ TempDir::TempDir(std::string_view prefix) {
     throw std::runtime_error("no free folder name in " + temp.string());
 }
 
+// Windows mounts no file system for a test, and has no device nodes among the files.
+ScratchDisk::ScratchDisk(const std::filesystem::path& at, int, bool) : at_(at) {
+    std::filesystem::create_directories(at);
+}
+
+ScratchDisk::~ScratchDisk() = default;
+
+bool makeFullDevice(const std::filesystem::path&) {
+    return false;
+}
+
 void makeFifo(const std::filesystem::path& at) {
     throw std::runtime_error("Windows has no named pipe that a folder holds: " + at.string());
 }

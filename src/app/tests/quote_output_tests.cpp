@@ -13,13 +13,17 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kliche {
 namespace {
@@ -83,6 +87,167 @@ TEST(QuoteOutput, SaveOffersTheDatedNameInDocumentsAndWritesTheQuote) {
     onDialog([](QDialog& dialog) { dialog.reject(); });
     app::saveQuoteAsPdf(q, nullptr);
     EXPECT_TRUE(fs::is_empty(home.path() / "Documents"));
+}
+
+// A home for one test: HOME and the desktop's settings point into a temporary folder.
+struct FreshHome {
+    testfiles::TempDir home;
+    FreshHome() {
+        qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home.path() / ".config").string()));
+    }
+    fs::path path() const { return home.path(); }
+    // The documents folder as xdg-user-dirs names it in a Russian desktop.
+    void nameDocuments(const std::string& name) const {
+        fs::create_directories(home.path() / ".config");
+        testfiles::writeFile(home.path() / ".config" / "user-dirs.dirs",
+                             "XDG_DOCUMENTS_DIR=\"$HOME/" + name + "\"\n");
+    }
+};
+
+QString qpath(const fs::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+// The save dialog and printing to a file offer one dated name in one folder: the documents
+// folder as the desktop names it, made when it is missing, or the home folder.
+TEST(QuoteOutput, TheQuoteIsOfferedInTheDocumentsFolderOrHome) {
+    const std::string name = "Расчет клише 16.12.2026.pdf";
+    const struct {
+        const char* name;
+        std::function<void(const FreshHome&)> prepare;
+        std::string folder; // under home, where the quote is offered
+    } rows[] = {
+        {"Documents present",
+         [](const FreshHome& h) { fs::create_directories(h.path() / "Documents"); }, "Documents"},
+        {"Documents missing: made", [](const FreshHome&) {}, "Documents"},
+        {"named by the desktop, missing: made",
+         [](const FreshHome& h) { h.nameDocuments("Документы"); }, "Документы"},
+        {"a file where the folder should be: home",
+         [](const FreshHome& h) { testfiles::writeFile(h.path() / "Documents", "not a folder"); },
+         ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FreshHome home;
+        row.prepare(home);
+        const fs::path folder = row.folder.empty() ? home.path() : home.path() / row.folder;
+        EXPECT_EQ(app::defaultPdfPath(brassQuote()), qpath(folder / name));
+        EXPECT_TRUE(fs::is_directory(folder));
+    }
+}
+
+// A save that fails says why in one Russian sentence naming the file, and the dialog opens
+// again on the name the user chose.
+TEST(QuoteOutput, AFailedSaveIsReportedAndTheDialogOpensAgainOnTheName) {
+    const FreshHome home;
+    const struct {
+        const char* name;
+        int diskKb; // a disk of its own for the folder; 0: none
+        bool readOnly;
+        bool folderAtTheName;
+        std::string reason;
+    } rows[] = {
+        {"a read-only disk", 64, true, false, "диск доступен только для чтения"},
+        {"a full disk", 4, false, false, "на диске не хватило места"},
+        {"a folder where the file should be", 0, false, true, "на этом месте папка"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path folder = home.path() / row.name;
+        std::optional<testfiles::ScratchDisk> disk;
+        if (row.diskKb > 0) {
+            disk.emplace(folder, row.diskKb, row.readOnly);
+            if (!disk->mounted()) {
+                std::cout << "[ SKIPPED  ] " << row.name << ": only root may mount a disk\n";
+                continue;
+            }
+        } else {
+            fs::create_directories(folder);
+        }
+        const QString chosen = qpath(folder / "Иванов.pdf");
+        if (row.folderAtTheName) fs::create_directory(folder / "Иванов.pdf");
+
+        QString message, reopenedOn;
+        int dialogs = 0;
+        std::function<void(QDialog&)> step = [&](QDialog& dialog) {
+            ++dialogs;
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                message = box->text();
+                onDialog(step);
+                box->accept();
+            } else if (auto* files = qobject_cast<QFileDialog*>(&dialog); files && dialogs == 1) {
+                files->selectFile(chosen);
+                onDialog(step);
+                // QDialog's own accept: QFileDialog's would open a folder at the name
+                // instead, which a desktop's own dialog may not.
+                files->QDialog::accept();
+            } else if (files) {
+                reopenedOn = files->selectedFiles().value(0);
+                files->reject();
+            }
+        };
+        onDialog(step);
+        app::saveQuoteAsPdf(brassQuote(), nullptr);
+        EXPECT_EQ(dialogs, 3) << "the dialog, the message, the dialog again";
+        EXPECT_EQ(message, QStringLiteral(u"Файл %1 не записать: %2.")
+                               .arg(chosen, QString::fromStdString(row.reason)));
+        EXPECT_EQ(reopenedOn, chosen);
+        EXPECT_EQ(fs::exists(folder / "Иванов.pdf"), row.folderAtTheName);
+    }
+}
+
+// Printing to a file offers the saved quote's name and folder, and writes the page as
+// "Сохранить в PDF…" does: whole, or with the reason and the dialog again (here the only
+// printer is Qt's file printer).
+TEST(QuoteOutput, PrintingToAFileOffersTheQuotesNameAndWritesItWhole) {
+    const PricedOrder q = brassQuote();
+    for (const bool fullDisk : {false, true}) {
+        SCOPED_TRACE(fullDisk ? "a full disk" : "a disk with room");
+        const FreshHome home;
+        const fs::path offered = home.path() / "Documents" / "Расчет клише 16.12.2026.pdf";
+        std::optional<testfiles::ScratchDisk> disk;
+        if (fullDisk) {
+            disk.emplace(home.path() / "Documents", 4, false);
+            if (!disk->mounted()) {
+                std::cout << "[ SKIPPED  ] a full disk: only root may mount a disk\n";
+                continue;
+            }
+        }
+        std::vector<QString> shown;
+        QString message;
+        std::function<void(QDialog&)> step = [&](QDialog& dialog) {
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                message = box->text();
+                onDialog(step);
+                box->accept();
+                return;
+            }
+            auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+            shown.push_back(file ? file->text() : QString());
+            // Another name, or the dialog again, ends the test here rather than in a wait.
+            if (shown.back() != qpath(offered) || shown.size() > 1) {
+                dialog.reject();
+                return;
+            }
+            if (fullDisk) onDialog(step); // the message that follows
+            dialog.accept();
+        };
+        onDialog(step);
+        app::printQuote(q, nullptr);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front(), qpath(offered));
+        if (!fullDisk) {
+            ASSERT_TRUE(fs::exists(offered));
+            testfiles::expectPdfReads(offered, toUtf8(customerQuoteText(q)));
+            continue;
+        }
+        EXPECT_EQ(
+            message,
+            QStringLiteral(u"Файл %1 не записать: на диске не хватило места.").arg(qpath(offered)));
+        EXPECT_EQ(shown.size(), 2u) << "the dialog again";
+        EXPECT_FALSE(fs::exists(offered));
+    }
 }
 
 TEST(QuoteOutput, PrintingOpensQtsPrintDialogFromTheModule) {

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,6 +52,29 @@ ToolRun runSpec(const kliche::testprocess::ChildSpec& spec) {
 
 ToolRun runTool(const std::vector<std::string>& arguments, const std::string& locale = "C.UTF-8") {
     return runSpec(toolSpec(arguments, locale));
+}
+
+// A report that did not reach standard output (here a device that takes nothing) fails the
+// run with status 74 and says why on standard error, whatever the workbook held.
+TEST(PricesTool, OutputThatCannotBeWrittenFailsTheRun) {
+    const fs::path sample = KLICHE_SAMPLE_PRICE;
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{sample.string()}, {"--json", sample.string()}, {"--version"}}) {
+        SCOPED_TRACE(arguments.front());
+        kliche::testprocess::ChildSpec spec = toolSpec(arguments, "C.UTF-8");
+        spec.outputFd = full;
+        spec.errorsIntoOut = false;
+        const kliche::testprocess::ChildRun run = kliche::testprocess::runChild(spec);
+        EXPECT_EQ(run.status, 74);
+        // The reason is the system's when the failing write is the last (a short report
+        // kept whole until the exit); one line in Russian either way.
+        EXPECT_EQ(run.err.rfind("kliche-prices: стандартный вывод не записать: ", 0), 0u)
+            << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    }
+    ::close(full);
 }
 
 TEST(PricesTool, PrintsEveryCellOfTheSampleAndSucceeds) {

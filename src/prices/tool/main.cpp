@@ -7,12 +7,14 @@
 //
 // FILE defaults to the Price workbook of the current directory; a directory means the
 // Price workbook in it. Exit status: 0 all cells read, 1 the reading stopped at a
-// cell, 2 the workbook could not be used at all, 64 wrong arguments.
+// cell, 2 the workbook could not be used at all, 64 wrong arguments, 74 standard output
+// could not be written.
 
 #include "convert/command_line.h"
 #include "convert/convert.h"
 #include "convert/json_text.h"
 #include "convert/path_text.h"
+#include "convert/standard_output.h"
 #include "convert/user_locale.h"
 #include "prices/price_loader.h"
 #include "prices/workbook_formats.h"
@@ -26,6 +28,16 @@
 namespace {
 
 using namespace kliche;
+
+// The exit status once standard output is flushed. What did not reach it (a full disk,
+// `> /dev/full`, a pipe whose reader has gone) is no report: the run fails with a status
+// of its own, 74, whatever it had read.
+int flushed(int status) {
+    const std::string lost = flushStandardOutput();
+    if (lost.empty()) return status;
+    std::cerr << "kliche-prices: стандартный вывод не записать: " << lost << "\n";
+    return 74;
+}
 
 int usage() {
     std::cerr << "Использование: kliche-prices [--json] [ФАЙЛ]\n";
@@ -43,7 +55,7 @@ int main(int argc, char** argv) {
             json = true;
         } else if (arg == "--version") {
             std::cout << "kliche-prices " << kliche::version << "\n";
-            return 0;
+            return flushed(0);
         } else if (arg == "-h" || arg == "--help") {
             std::cout
                 << "Использование: kliche-prices [--json] [ФАЙЛ]\n"
@@ -53,9 +65,10 @@ int main(int argc, char** argv) {
                 << listedFallbackNames()
                 << ");\n"
                    "папка означает книгу Price в ней. Код выхода: 0 — прочитано всё, 1 — чтение\n"
-                   "остановилось на ячейке, 2 — книгу не удалось прочитать.\n"
+                   "остановилось на ячейке, 2 — книгу не удалось прочитать, 74 — не удалось\n"
+                   "записать стандартный вывод.\n"
                    "--version печатает версию программы.\n";
-            return 0;
+            return flushed(0);
         } else if (!fileArg && !arg.starts_with('-')) {
             fileArg = arg;
         } else {
@@ -138,7 +151,6 @@ int main(int argc, char** argv) {
             if (!load.warning.empty()) std::cout << "Внимание: " << load.warning << "\n";
         }
     }
-    std::cout.flush();
-    if (!workbookRead) return 2;
-    return read == priceCellCount ? 0 : 1;
+    if (!workbookRead) return flushed(2);
+    return flushed(read == priceCellCount ? 0 : 1);
 }

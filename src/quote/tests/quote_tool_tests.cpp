@@ -16,13 +16,17 @@
 #include "testing/test_files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
+#include <functional>
 #include <map>
+#include <optional>
 #include <random>
 
 namespace kliche {
@@ -719,6 +723,221 @@ TEST_F(QuoteToolTest, a_pdf_that_cannot_be_written_gives_the_reason_and_status_1
     EXPECT_EQ(run.err.rfind("kliche-quote: файл " + pdf.string() + " не записать", 0), 0u)
         << run.err;
     EXPECT_FALSE(fs::exists(pdf));
+}
+
+// A PDF is written whole or not at all: a place that is no regular file is refused before
+// anything is written, a failed write leaves an old file as it was and nothing beside it,
+// and each failure is one line in Russian naming the file, with status 1 and no quote.
+TEST_F(QuoteToolTest, a_pdf_is_written_whole_or_not_at_all) {
+    writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
+    const std::string oldQuote = "%PDF-1.4 an old quote\n";
+    struct Row {
+        const char* name;
+        std::function<fs::path(const fs::path& place)> make; // the target, made in `place`
+        std::string reason;                                  // empty: the file is written
+        bool keepsOldQuote = false;
+        int diskKb = 0; // a disk of its own for the place: 4 is one page, the old quote's
+        bool readOnly = false;
+    };
+    const Row rows[] = {
+        {"a new name", [](const fs::path& place) { return place / "Расчет.pdf"; }, ""},
+        {"over an old quote",
+         [&](const fs::path& place) {
+             testfiles::writeFile(place / "Расчет.pdf", oldQuote);
+             return place / "Расчет.pdf";
+         },
+         ""},
+        {"a folder in its place",
+         [](const fs::path& place) {
+             fs::create_directory(place / "Расчет.pdf");
+             return place / "Расчет.pdf";
+         },
+         "на этом месте папка"},
+        {"a named pipe",
+         [](const fs::path& place) {
+             testfiles::makeFifo(place / "pipe");
+             return place / "pipe";
+         },
+         "это не обычный файл, а канал, устройство или сокет"},
+        {"a device that takes nothing",
+         [](const fs::path& place) {
+             // The system's own /dev/full only where it cannot be replaced by a fault.
+             if (::geteuid() != 0) return fs::path("/dev/full");
+             EXPECT_TRUE(testfiles::makeFullDevice(place / "full"));
+             return place / "full";
+         },
+         "это не обычный файл, а канал, устройство или сокет"},
+        {"a folder that is not there",
+         [](const fs::path& place) { return place / "нет" / "Расчет.pdf"; }, "нет папки "},
+        {"a full disk, over an old quote",
+         [&](const fs::path& place) {
+             testfiles::writeFile(place / "Расчет.pdf", oldQuote);
+             return place / "Расчет.pdf";
+         },
+         "на диске не хватило места", true, 4},
+        {"a read-only disk", [](const fs::path& place) { return place / "Расчет.pdf"; },
+         "диск доступен только для чтения", false, 64, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const testfiles::TempDir folder;
+        std::optional<testfiles::ScratchDisk> disk;
+        fs::path place = folder.path();
+        if (row.diskKb > 0) {
+            disk.emplace(place / "disk", row.diskKb, row.readOnly);
+            if (!disk->mounted()) {
+                std::cout << "[ SKIPPED  ] " << row.name << ": only root may mount a disk\n";
+                continue;
+            }
+            place = disk->path();
+        }
+        const fs::path pdf = row.make(place);
+        std::vector<std::string> args = brassCongreve().args();
+        args.insert(args.end(), {"--prices", workbook.string(), "--pdf", pdf.string()});
+        const ToolRun run = runQuote(args, dir.path());
+        if (row.reason.empty()) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            testfiles::expectPdfReads(pdf, run.out);
+            std::size_t files = 0;
+            for ([[maybe_unused]] const auto& entry : fs::directory_iterator(pdf.parent_path()))
+                ++files;
+            EXPECT_EQ(files, 1u) << "nothing left beside the quote";
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "") << "no quote without its page";
+        const std::string message = "kliche-quote: файл " + pdf.string() + " не записать: ";
+        EXPECT_EQ(run.err.rfind(message + row.reason, 0), 0u) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "one line: " << run.err;
+        if (row.keepsOldQuote) {
+            EXPECT_TRUE(testfiles::readFile(pdf) == oldQuote) << "the old quote was changed";
+            std::size_t files = 0;
+            for ([[maybe_unused]] const auto& entry : fs::directory_iterator(pdf.parent_path()))
+                ++files;
+            EXPECT_EQ(files, 1u) << "nothing left beside the old quote";
+        }
+        if (row.name == std::string("a device that takes nothing")) {
+            EXPECT_TRUE(fs::is_character_file(pdf));
+        }
+    }
+
+    // No name at all; with --json the error is the one object written.
+    std::vector<std::string> args = brassCongreve().args();
+    args.insert(args.end(), {"--prices", workbook.string(), "--json", "--pdf", ""});
+    const ToolRun run = runQuote(args, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "{\"error\": \"PDF не записать: не задано имя файла\"}\n");
+}
+
+// Output that does not reach standard output fails the run with status 1 and a line on
+// standard error, for a quote, its JSON, a batch and the help alike.
+TEST_F(QuoteToolTest, output_that_cannot_be_written_fails_the_run) {
+    writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
+    const fs::path orders = dir.path() / "orders.jsonl";
+    testfiles::writeFile(orders, R"({"material": "brass", "method": "engraving", )"
+                                 R"("type": "stamping", "size": "5x4"})"
+                                 "\n");
+    std::vector<std::string> json = brassCongreve().args();
+    json.push_back("--json");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+    } rows[] = {
+        {"the quote", brassCongreve().args(), 1},
+        {"its JSON", json, 1},
+        {"a batch", {"--batch"}, 1},
+        {"the help", {"--help"}, 1},
+        {"a rejected size keeps its status",
+         {"--material", "brass", "--method", "engraving", "--type", "stamping", "--size", "99x99",
+          "--json"},
+         1},
+        {"a refused option keeps its status", {"--bogus", "--json"}, 2},
+    };
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int input = ::open(orders.c_str(), O_RDONLY | O_CLOEXEC);
+        testprocess::ChildSpec spec;
+        spec.program = kliche::buildtree::quoteTool;
+        spec.arguments = row.args;
+        spec.arguments.insert(spec.arguments.end(), {"--prices", workbook.string()});
+        spec.directory = dir.path();
+        spec.environment = {"LC_ALL=C.UTF-8"};
+        spec.inputFd = input;
+        spec.outputFd = full;
+        const ToolRun run = testprocess::runChild(spec);
+        ::close(input);
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_EQ(run.err,
+                  "kliche-quote: стандартный вывод не записать: на диске не хватило места\n");
+    }
+    ::close(full);
+}
+
+// With SIGPIPE ignored, as some launchers leave it, a batch whose reader has gone (as
+// `| head -1` goes) stops at the answers that could not be written instead of pricing the
+// rest for nobody, and says so.
+TEST_F(QuoteToolTest, a_batch_stops_when_its_reader_has_gone) {
+    writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
+    const fs::path orders = dir.path() / "orders.jsonl";
+    std::string text;
+    for (int i = 0; i < 20000; ++i)
+        text += R"({"material": "brass", "method": "engraving", "type": "stamping", )"
+                R"("size": "5x4"})"
+                "\n";
+    testfiles::writeFile(orders, text);
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    ::close(pipe[0]); // the reader has gone
+    const int input = ::open(orders.c_str(), O_RDONLY | O_CLOEXEC);
+    void (*const previous)(int) = std::signal(SIGPIPE, SIG_IGN); // inherited by the tool
+    testprocess::ChildSpec spec;
+    spec.program = kliche::buildtree::quoteTool;
+    spec.arguments = {"--batch", "--prices", workbook.string()};
+    spec.directory = dir.path();
+    spec.environment = {"LC_ALL=C.UTF-8"};
+    spec.inputFd = input;
+    spec.outputFd = pipe[1];
+    const ToolRun run = testprocess::runChild(spec);
+    std::signal(SIGPIPE, previous);
+    ::close(pipe[1]);
+    // The tool shared the input's offset: how far it read.
+    const off_t read = ::lseek(input, 0, SEEK_CUR);
+    ::close(input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              "kliche-quote: стандартный вывод не записать: читающая программа закрыла канал\n");
+    EXPECT_LT(read, static_cast<off_t>(text.size() / 10)) << "the batch went on";
+}
+
+// A batch line longer than an order is ever written is refused with a line that quotes
+// only its start, costs no memory for its length, and the batch goes on; a line of the
+// longest length taken is read as an order.
+TEST_F(QuoteToolTest, a_batch_line_too_long_is_refused_by_its_start) {
+    writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
+    const std::string order =
+        R"({"material": "brass", "method": "engraving", "type": "stamping", "size": "5x4"})";
+    const std::size_t longest = 64 * 1024;
+    // Blanks inside the object keep it an order.
+    const auto padded = [&](std::size_t length) {
+        return order.substr(0, 1) + std::string(length - order.size(), ' ') + order.substr(1);
+    };
+    const std::string huge(32 * 1024 * 1024, 'x');
+    const BatchRun batch = runBatch({padded(longest), padded(longest + 1), huge, order},
+                                    {"--prices", workbook.string()}, dir.path());
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    ASSERT_EQ(batch.lines.size(), 4u);
+    EXPECT_EQ(batch.lines[0].rfind("{\"ticked\": ", 0), 0u) << batch.lines[0].substr(0, 200);
+    EXPECT_EQ(batch.lines[0], batch.lines[3]);
+    for (const std::size_t i : {1, 2}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(batch.lines[i].rfind("{\"error\": \"строка длиннее 65536 байт", 0), 0u)
+            << batch.lines[i].substr(0, 200);
+        EXPECT_TRUE(batch.lines[i].ends_with("…\", \"status\": 2}\n")) << batch.lines[i].size();
+        EXPECT_LT(batch.lines[i].size(), 200u);
+    }
 }
 
 // Random orders on random price workbooks: the tool's quote (or its rejection) is the
