@@ -174,7 +174,8 @@ TEST(XlsWorkbook, PriceXlsComesAfterPriceOdsAndTheContentDecidesTheFormat) {
 // program, with nothing to find beside it.
 TEST(XlsWorkbook, TheToolAloneInAFolderReadsAnXls) {
     TempDir dir;
-    const fs::path tool = dir.path() / "kliche-prices";
+    // Under its own file name, which on Windows ends in .exe.
+    const fs::path tool = dir.path() / fs::path(kliche::buildtree::pricesTool).filename();
     fs::copy_file(kliche::buildtree::pricesTool, tool);
     const testprocess::ChildRun r = runTool(tool, (kXls / "gnumeric_sample.xls").string(), true);
     EXPECT_EQ(r.status, 0) << r.out;
