@@ -2,18 +2,7 @@
 # (kliche_discover_tests in src/testing/CMakeLists.txt), each group with its reason. Every
 # other case of every test program runs there with the assertions it has on Linux.
 
-# .xls: Windows builds have no .xls module (libgsf and GLib are not built for Windows), so
-# an .xls workbook is refused there with the advice to save it as .xlsx; the cases that
-# read one cannot give their values. The refusal itself is tested (xls_refused_win_tests.cpp).
-set(kliche_wine_xls
-  XlsWorkbook.*
-  HostileXls.*
-  Writers/SameWorkbook.*
-  Shapes/Ole2Directory.*
-  PricesTool.AnXlsPrintsWhatItsXlsxTwinPrints)
-
 set(KLICHE_WINE_EXCLUDED_price_loader_tests
-  ${kliche_wine_xls}
   # The decimal separator comes from the Windows regional settings, which Wine takes from
   # its prefix when it starts, not from LC_ALL or LANG set for one child process.
   PricesTool.NamesTheCellWhereReadingStopped
@@ -36,16 +25,13 @@ set(KLICHE_WINE_EXCLUDED_price_loader_tests
   # missing rather than refused as too long.
   Names/PricesToolFileShape.IsReportedForWhatItIs/path_longer_than_the_system_takes
   # Wine reports no peak working set for a process, so the memory bound cannot be read.
-  HostileMemory.*
-  # The located report of a bad cell read from an .xls, which Windows refuses (as above).
-  Formats/LoadReport.SaysWhereTheReadingStoppedBeforeThePlatformsText/xls_*)
+  HostileMemory.*)
 
 set(KLICHE_WINE_EXCLUDED_windows_tests
-  # Shapes Windows has not got, and .xls, as above.
+  # Shapes Windows has not got, as above.
   Catalogue/BadWorkbookTest.IsReportedAndTheWindowOpensWithWhatWasRead/named_pipe
   Catalogue/BadWorkbookTest.IsReportedAndTheWindowOpensWithWhatWasRead/symbolic_link_loop
   Catalogue/BadWorkbookTest.IsReportedAndTheWindowOpensWithWhatWasRead/symbolic_link_to_a_name_too_long
-  Catalogue/BadWorkbookTest.IsReportedAndTheWindowOpensWithWhatWasRead/_xls*
   # A million actions take a while under Wine: a test of its own (RandomUser.wine).
   RandomUser.*)
 

@@ -23,11 +23,10 @@ SRC = os.path.join(ROOT, "src")
 
 # Headers outside the project, by group. Order matters only where patterns overlap.
 EXTERNAL_GROUPS = [
-    ("config", [r"kliche_config\.h", r"xls_module_place\.h"]),  # generated into the build tree
+    ("config", [r"kliche_config\.h"]),  # generated into the build tree
     ("qt", [r"Q[A-Za-z]*", r"Qt[A-Za-z]*/.*"]),
     ("gtest", [r"gtest/.*", r"gmock/.*"]),
     ("benchmark", [r"benchmark/.*"]),
-    ("gsf", [r"gsf/.*", r"glib\.h", r"glib/.*", r"glib-object\.h", r"gio/.*"]),
     ("minizip", [r"minizip/.*", r"unzip\.h", r"ioapi\.h"]),
     ("libzip", [r"zip\.h", r"zipconf\.h"]),
     ("expat", [r"expat\.h", r"expat_external\.h"]),

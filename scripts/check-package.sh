@@ -100,7 +100,7 @@ else
   fail "kliche-prices --json (exit $status): $json"
 fi
 
-# The .xls module must be found where the package puts it (/usr/lib/kliche beside /usr/bin).
+# An .xls is read by the packaged tool itself.
 xls="$root/src/prices/tests/fixtures/xls/libreoffice_sample.xls"
 set +e
 xls_json="$(cd "$work/empty" && LC_ALL=C.UTF-8 "$usr/bin/kliche-prices" --json "$xls")"

@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   ccache # scripts/test.sh: the sanitizer tree takes the test code the optimised tree compiled
   qt6-base-dev fonts-liberation2
-  libminizip-dev libexpat1-dev libgsf-1-dev
+  libminizip-dev libexpat1-dev
   libzip-dev # only the tests: they write damaged archives with it
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils # the tests read the quote's PDF page back (pdftotext, pdfinfo)

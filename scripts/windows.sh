@@ -405,9 +405,8 @@ linuxTools() {
 }
 
 # kliche-prices --json and kliche-quote --json of both systems on the same workbooks: the
-# sample and every .xlsx, .xlsm and .ods fixture of the format tests. The "file" named in
-# the output is the same file under its Windows name (Z:\...); .xls, which the Windows
-# build refuses, is left out.
+# sample and every .xlsx, .xlsm, .ods and .xls fixture of the format tests. The "file" named
+# in the output is the same file under its Windows name (Z:\...).
 # The steps after the build need it: a clear word instead of a missing program's failure.
 needWindowsBuild() {
   if [ ! -f "$winbuild/src/app/kliche.exe" ]; then
@@ -423,7 +422,8 @@ compareJson() {
   local workbooks=("$root/sample/Price") f compared=0 failed=0
   while IFS= read -r f; do workbooks+=("$f"); done < <(
     find "$root/src/prices/tests/fixtures" "$winbuild/src/prices/tests/fixtures" \
-      -maxdepth 2 -type f \( -name '*.xlsx' -o -name '*.xlsm' -o -name '*.ods' \) | sort)
+      -maxdepth 2 -type f \( -name '*.xlsx' -o -name '*.xlsm' -o -name '*.ods' -o -name '*.xls' \) |
+      sort)
   local order=(--material magnesium --method etching --type stamping --thickness 4
     --source file --size 10,0x15,0 --bevel --milling --holes 3 --urgent weekdays)
   local out="$winbuild/json-compare"

@@ -1,9 +1,7 @@
 #pragma once
 // How the workbook reader reports a file it cannot use: every message names the
 // workbook by its full path and is thrown as a PriceError, shown to the user as is.
-// Every reader words its reports through here, the .xls module too; the functions are
-// inline so that the module takes them without linking the rest of the reader (and with
-// it the zip and XML libraries).
+// Every reader words its reports through here, the .xls reader too.
 
 #include "prices/price_loader.h"
 

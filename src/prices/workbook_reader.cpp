@@ -8,7 +8,6 @@
 #include "prices/workbook_errors.h"
 #include "prices/workbook_file.h"
 #include "prices/workbook_formats.h"
-#include "prices/xls/ole2_directory.h"
 #include "prices/xls/xls_workbook.h"
 
 #include <cstdio>
@@ -33,17 +32,6 @@ enum class ContainerFormat {
 // The container a file's first bytes announce.
 ContainerFormat formatOf(std::string_view head) {
     return head.starts_with(kOle2Magic) ? ContainerFormat::Ole2 : ContainerFormat::Zip;
-}
-
-// An OLE2 file: its directory is checked first, so that a damaged one is refused before
-// any library parses it and a protected OOXML package is told apart by its stream entry;
-// anything else is read as a legacy .xls through its module, from the file or from `bytes`.
-ActiveSheet readOle2(xls::Ole2Source& source, const std::filesystem::path& file,
-                     std::string_view bytes, const std::string& name) {
-    if (xls::checkOle2Directory(source, name).encryptedPackage) workbook::failProtected(name);
-    ActiveSheet sheet;
-    sheet.cells = xls::readXls(file, bytes, name, &sheet.name);
-    return sheet;
 }
 
 std::string trimmed(std::string text) {
@@ -118,8 +106,9 @@ std::string workbookDisplayName(const std::filesystem::path& file) {
 ActiveSheet readActiveSheetFromMemory(std::string_view bytes, const std::string& displayName) {
     failIfEmpty(bytes.size(), displayName);
     if (formatOf(bytes) == ContainerFormat::Ole2) {
-        xls::MemoryOle2Source source(bytes);
-        return readOle2(source, {}, bytes, displayName);
+        ActiveSheet sheet;
+        sheet.cells = xls::readXls(bytes, displayName, &sheet.name);
+        return sheet;
     }
     return readArchive(workbook::ZipArchive::openMemory(bytes, displayName));
 }

@@ -1,4 +1,4 @@
-// Finds and opens the quote page module beside the program, as the .xls module is found:
+// Finds and opens the quote page module beside the program:
 // in the installed layout in lib/kliche next to the program's bin, in the build tree in
 // the program's own folder; never along a search path.
 

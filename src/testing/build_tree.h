@@ -11,7 +11,6 @@ extern const char* const program;       // kliche
 extern const char* const windowProbe;   // the module the process tests preload into kliche
 extern const char* const pricesTool;    // kliche-prices
 extern const char* const quoteTool;     // kliche-quote
-extern const char* const fakeXlsModule; // the stand-in for the .xls module
 extern const char* const priceFixtures; // the workbooks the build writes for the tests
 extern const char* const testLocales;   // the locales compiled for the tests (LOCPATH)
 extern const char* const testOutput;    // where the GUI tests leave their screenshots

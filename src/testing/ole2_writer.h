@@ -2,8 +2,9 @@
 // A small writer of OLE2 compound documents for tests and fuzz seeds. It lays out exactly
 // the directory it is given, links and all, so that a test can build what no office program
 // writes: sibling trees as deep as a chain, storages nested without end, links that run in
-// a circle. Streams under 4,096 bytes go into the mini stream, as the format wants; the FAT
-// is listed in the header only (at most 109 FAT sectors: some 7 MB of 512-byte sectors).
+// a circle. Streams under 4,096 bytes go into the mini stream, as the format wants; the
+// FAT's first 109 sectors are listed in the header, any more in DIFAT sectors after the FAT
+// (past some 7 MB of 512-byte sectors).
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,10 @@ struct Ole2File {
     std::size_t sectorSize = 512;
     std::uint32_t firstDirectorySector = 0;
     std::uint32_t firstFatSector = 0; // the FAT's sectors follow each other
+    std::uint32_t fatSectors = 0;
+    std::uint32_t firstDifatSector = kOle2EndOfChain;   // and the DIFAT's, after them
+    std::uint32_t miniStreamSector = kOle2EndOfChain;   // the root's stream, sectors in a row
+    std::uint32_t firstMiniFatSector = kOle2EndOfChain; // sectors in a row too
 
     std::size_t sectorOffset(std::uint32_t sector) const { return (sector + 1) * sectorSize; }
     // The directory's sectors follow each other too.
@@ -40,6 +45,18 @@ struct Ole2File {
     }
     std::size_t fatEntryOffset(std::uint32_t sector) const {
         return sectorOffset(firstFatSector) + sector * std::size_t{4};
+    }
+    std::size_t miniSectorOffset(std::uint32_t miniSector) const {
+        return sectorOffset(miniStreamSector) + miniSector * std::size_t{64};
+    }
+    std::size_t miniFatEntryOffset(std::uint32_t miniSector) const {
+        return sectorOffset(firstMiniFatSector) + miniSector * std::size_t{4};
+    }
+    std::uint32_t get32(std::size_t at) const {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+        return v;
     }
     void put32(std::size_t at, std::uint32_t v) {
         for (int i = 0; i < 4; ++i)
@@ -122,18 +139,38 @@ inline Ole2File writeOle2(std::vector<Ole2Entry> entries, unsigned sectorShift =
     file.sectorSize = ss;
     file.firstDirectorySector = big.add(directory);
 
-    // The FAT covers every sector, its own included.
+    file.miniStreamSector = mini.content.empty() ? kOle2EndOfChain : miniStream;
+    file.firstMiniFatSector = miniFatStart;
+
+    // The FAT covers every sector, its own and the DIFAT's included. A DIFAT sector lists
+    // the FAT sectors past the header's 109 and links the next DIFAT sector in its last entry.
     const std::size_t perFat = ss / 4;
-    std::size_t fatSectors = 1;
-    while (fatSectors * perFat < big.table.size() + fatSectors)
+    std::size_t fatSectors = 1, difatSectors = 0;
+    for (;;) {
+        difatSectors = fatSectors > 109 ? (fatSectors - 109 + perFat - 2) / (perFat - 1) : 0;
+        if (fatSectors * perFat >= big.table.size() + fatSectors + difatSectors) break;
         ++fatSectors;
-    if (fatSectors > 109) throw std::length_error("the FAT needs a DIFAT sector");
+    }
     file.firstFatSector = static_cast<std::uint32_t>(big.table.size());
+    file.fatSectors = static_cast<std::uint32_t>(fatSectors);
     for (std::size_t i = 0; i < fatSectors; ++i)
         big.table.push_back(0xFFFFFFFD);
+    const auto firstDifat = static_cast<std::uint32_t>(big.table.size());
+    if (difatSectors > 0) file.firstDifatSector = firstDifat;
+    for (std::size_t i = 0; i < difatSectors; ++i)
+        big.table.push_back(0xFFFFFFFC);
     std::string fat(fatSectors * ss, '\xFF');
     for (std::size_t i = 0; i < big.table.size(); ++i)
         put32(fat, 4 * i, big.table[i]);
+    std::string difat(difatSectors * ss, '\xFF');
+    for (std::size_t i = 109; i < fatSectors; ++i) {
+        const std::size_t at = (i - 109) / (perFat - 1) * ss + (i - 109) % (perFat - 1) * 4;
+        put32(difat, at, file.firstFatSector + static_cast<std::uint32_t>(i));
+    }
+    for (std::size_t d = 0; d < difatSectors; ++d)
+        put32(difat, d * ss + (perFat - 1) * 4,
+              d + 1 < difatSectors ? firstDifat + static_cast<std::uint32_t>(d) + 1
+                                   : kOle2EndOfChain);
 
     std::string header(ss, '\0');
     header.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
@@ -148,17 +185,20 @@ inline Ole2File writeOle2(std::vector<Ole2Entry> entries, unsigned sectorShift =
     put32(header, 0x38, kMiniCutoff);
     put32(header, 0x3C, miniFatStart);
     put32(header, 0x40, static_cast<std::uint32_t>(miniFatSectors));
-    put32(header, 0x44, kOle2EndOfChain);
+    put32(header, 0x44, file.firstDifatSector);
+    put32(header, 0x48, static_cast<std::uint32_t>(difatSectors));
     for (std::size_t i = 0; i < 109; ++i)
         put32(header, 0x4C + 4 * i,
               i < fatSectors ? file.firstFatSector + static_cast<std::uint32_t>(i) : kOle2NoStream);
-    file.bytes = header + big.content + fat;
+    file.bytes = header + big.content + fat + difat;
     return file;
 }
 
 // The smallest BIFF8 workbook stream: the globals with one sheet, whose M2 holds `m2`, a
-// number when `m2Text` is empty, else a shared string stored in UTF-16.
-inline std::string biff8WorkbookStream(double m2, const std::u16string& m2Text = u"") {
+// number when `m2Text` is empty, else a shared string stored in UTF-16. `fillerKb` records
+// of 1 KB that mean nothing to a reader of cells make the stream that much longer.
+inline std::string biff8WorkbookStream(double m2, const std::u16string& m2Text = u"",
+                                       std::size_t fillerKb = 0) {
     auto le16 = [](unsigned v) {
         return std::string{static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
     };
@@ -184,6 +224,8 @@ inline std::string biff8WorkbookStream(double m2, const std::u16string& m2Text =
         cell = record(0x00FD, m2Head + le16(0) + le16(0));
     }
     std::string globals = bof(0x0005) + sst;
+    for (std::size_t i = 0; i < fillerKb; ++i)
+        globals += record(0x0800, std::string(1020, static_cast<char>('a' + i % 26)));
     const std::size_t sheetOffsetAt = globals.size() + 4;
     globals += record(0x0085, std::string(4, '\0') + std::string("\x00\x00\x01\x00s", 5)) + eof;
     const auto offset = static_cast<std::uint32_t>(globals.size());

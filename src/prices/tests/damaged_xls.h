@@ -1,6 +1,6 @@
 #pragma once
 // A real .xls (LibreOffice's copy of the kinds workbook) damaged in its compound document:
-// shared by the hostile-workbook tests and the tests of the .xls module's log.
+// shared by the hostile-workbook tests.
 
 #include "testing/test_files.h"
 
@@ -47,8 +47,8 @@ inline std::string xlsDamaged(const std::function<void(CompoundDocument&)>& dama
     return d.bytes;
 }
 
-// Every stream is then taken for one of the mini stream, whose few blocks cannot hold
-// the workbook stream: libgsf refuses to open it.
+// A cut-off other than the 4,096 bytes the format fixes: every stream would be taken for
+// one of the mini stream, whose few blocks cannot hold the workbook stream. Refused.
 inline std::string xlsWithHugeMiniStreamCutoff() {
     return xlsDamaged([](CompoundDocument& d) { put32(d.bytes, 0x38, 0xFFFFFFFD); });
 }

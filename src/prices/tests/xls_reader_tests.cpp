@@ -170,46 +170,17 @@ TEST(XlsWorkbook, PriceXlsComesAfterPriceOdsAndTheContentDecidesTheFormat) {
     EXPECT_EQ(q.Zena_L_min, 1500.0L);
 }
 
-// Without the module beside the program an .xls is refused with the reason, and the
-// other formats read as before.
-TEST(XlsWorkbook, WithoutTheModuleAnXlsGetsAClearMessageAndXlsxStillReads) {
+// kliche-prices alone in a folder of its own reads an .xls: the reader is part of the
+// program, with nothing to find beside it.
+TEST(XlsWorkbook, TheToolAloneInAFolderReadsAnXls) {
     TempDir dir;
-    const fs::path tool = dir.path() / "kliche-prices";
+    // Under its own file name, which on Windows ends in .exe.
+    const fs::path tool = dir.path() / fs::path(kliche::buildtree::pricesTool).filename();
     fs::copy_file(kliche::buildtree::pricesTool, tool);
-    auto run = [&](const fs::path& workbook, std::string& output) {
-        const testprocess::ChildRun r = runTool(tool, workbook.string(), true);
-        output = r.out;
-        return r.status;
-    };
-    std::string xlsOutput, xlsxOutput;
-    EXPECT_EQ(run(kXls / "gnumeric_sample.xls", xlsOutput), 2);
-    EXPECT_NE(xlsOutput.find("сохранена в формате Excel 97–2003 (.xls), но не найден модуль "
-                             "чтения таких книг kliche-xls.so"),
-              std::string::npos)
-        << xlsOutput;
-    EXPECT_EQ(run(kSample, xlsxOutput), 0) << xlsxOutput;
-}
-
-// What a module hands over when memory runs out on either side (a text that cannot be
-// kept, a failure without its message) ends in the out-of-memory report: nothing is
-// thrown back through the module's frames.
-TEST(XlsWorkbook, AValueOrMessageThatCannotBeKeptEndsInTheOutOfMemoryReport) {
-    TempDir dir;
-    const fs::path tool = dir.path() / "kliche-prices";
-    fs::copy_file(kliche::buildtree::pricesTool, tool);
-    fs::copy_file(kliche::buildtree::fakeXlsModule, dir.path() / "kliche-xls.so");
-    for (const char* name : {"long_text.xls", "no_message.xls"}) {
-        SCOPED_TRACE(name);
-        const fs::path workbook = dir.path() / name;
-        fs::copy_file(kXls / "gnumeric_sample.xls", workbook);
-        const testprocess::ChildRun r = runTool(tool, workbook.string(), true);
-        const std::string& output = r.out;
-        EXPECT_EQ(r.status, 2) << output;
-        EXPECT_NE(
-            output.find("Книга цен " + workbook.string() + " не прочитана: не хватило памяти."),
-            std::string::npos)
-            << output;
-    }
+    const testprocess::ChildRun r = runTool(tool, (kXls / "gnumeric_sample.xls").string(), true);
+    EXPECT_EQ(r.status, 0) << r.out;
+    const testprocess::ChildRun twin = runTool(tool, kSample.string(), true);
+    EXPECT_EQ(twin.status, 0) << twin.out;
 }
 
 // A compound document without a workbook stream is another Office document.
@@ -230,7 +201,7 @@ TEST(XlsWorkbook, ACompoundDocumentWithoutAWorkbookStreamIsNamedAsSuch) {
 }
 
 // Gnumeric's Excel 95 file with its code page and the text of size cell M3 changed, read
-// through the module: a text is read in the page the workbook names, and a workbook that
+// through the whole reader: a text is read in the page the workbook names, and a workbook that
 // names none, or one that Excel 95 never wrote, is refused rather than read in a guess.
 TEST(XlsWorkbook, Excel95TextsOfARealFileReadInItsCodePageOrAreRefused) {
     const std::string excel95 = readFile(kXls / "gnumeric_kinds_biff7.xls");
@@ -364,7 +335,7 @@ struct Stream {
 constexpr unsigned kRow2 = 1, kRow3 = 2, kColumnM = 12, kColumnN = 13;
 
 PriceCellValues readStream(const std::string& bytes) {
-    xls::MemoryStreamBytes stream(bytes);
+    xls::MemoryByteSource stream(bytes);
     PriceCellValues cells;
     xls::readBiffWorkbook(stream, "Price", priceCells(), cells);
     return cells;
@@ -767,7 +738,7 @@ std::vector<DirectoryShape> directoryShapes() {
          [] { return writeOle2NestedStorages(100, workbookStream()).bytes; }, ""},
         {"sectors of 4,096 bytes (version 4)",
          [] { return writeOle2Streams(workbookAnd(3), Ole2Siblings::Balanced, 12).bytes; }, ""},
-        // A link that leads past the directory is passed over, as libgsf passes it over.
+        // A link that leads past the directory is passed over.
         {"a link past the directory",
          [] {
              return damagedOle2(
@@ -775,8 +746,7 @@ std::vector<DirectoryShape> directoryShapes() {
                  .bytes;
          },
          ""},
-        // The loop is cut where it closes, as libgsf cuts it: the one directory sector holds
-        // every entry.
+        // The loop is cut where it closes: the one directory sector holds every entry.
         {"directory chain looping back to its first sector",
          [] {
              return damagedOle2(
@@ -809,8 +779,8 @@ std::vector<DirectoryShape> directoryShapes() {
 
 class Ole2Directory : public ::testing::TestWithParam<DirectoryShape> {};
 
-// From memory, from a file, and in the module on its own (which checks the directory
-// again before libgsf parses it): refused with the same one line, or read.
+// From memory, from a file, and by the .xls reader on its own: refused with the same one
+// line, or read.
 TEST_P(Ole2Directory, IsRefusedWithItsReportOrRead) {
     const DirectoryShape& shape = GetParam();
     const std::string bytes = shape.bytes();
@@ -821,7 +791,7 @@ TEST_P(Ole2Directory, IsRefusedWithItsReportOrRead) {
     const std::vector<std::pair<std::string, std::function<PriceCellValues()>>> routes = {
         {"memory", [&] { return readPriceCellsFromMemory(bytes, "Price"); }},
         {"file", [&] { return readPriceCells(file); }},
-        {"module", [&] { return xls::readXls({}, bytes, "Price"); }},
+        {"xls reader", [&] { return xls::readXls(bytes, "Price"); }},
     };
     for (const auto& [route, read] : routes) {
         SCOPED_TRACE(route);
@@ -834,11 +804,6 @@ TEST_P(Ole2Directory, IsRefusedWithItsReportOrRead) {
                 EXPECT_TRUE(same(cells[cellIndex("M2")], {Kind::Text, 0, shape.m2Text}));
             continue;
         }
-        // The module alone does not tell a protected package; it finds no workbook in it.
-        if (route == "module" && shape.refusal.starts_with("защищена")) {
-            EXPECT_THROW(read(), PriceError);
-            continue;
-        }
         try {
             read();
             ADD_FAILURE() << "read without a failure";
@@ -849,5 +814,275 @@ TEST_P(Ole2Directory, IsRefusedWithItsReportOrRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Ole2Directory, ::testing::ValuesIn(directoryShapes()), RowName());
+
+// ---- the compound document's streams ------------------------------------------------
+
+// A workbook stream of some `kilobytes` KB whose M2 holds 30: records that mean nothing to
+// the reader fill the globals, so that the sheet lies at the stream's end.
+std::string longWorkbookStream(std::size_t kilobytes) {
+    Stream s;
+    s.globals.reserve(kilobytes * 1024);
+    for (std::size_t i = 0; i < kilobytes; ++i)
+        s.globals += record(0x0800, std::string(1020, static_cast<char>('a' + i % 26)));
+    s.sheets = {number(kRow2, kColumnM, 30)};
+    return s.build();
+}
+
+// The workbook stream (entry 1) and a stream beside it, written and then changed.
+Ole2File streamsChanged(const std::string& workbook, const std::function<void(Ole2File&)>& change,
+                        unsigned sectorShift = 9) {
+    Ole2File f = writeOle2Streams({{"Workbook", workbook}, {"Notes", "notes"}},
+                                  Ole2Siblings::Balanced, sectorShift);
+    change(f);
+    return f;
+}
+std::uint32_t workbookStart(const Ole2File& f) {
+    return f.get32(f.entryOffset(1) + 0x74);
+}
+// The sector after `sector` in its chain.
+std::uint32_t nextSector(const Ole2File& f, std::uint32_t sector) {
+    return f.get32(f.fatEntryOffset(sector));
+}
+
+// The shared string of M2 makes the workbook stream two mini sectors long at least.
+const std::u16string kLongerM2 = u"EncryptedPackage – заметка о цене";
+
+std::vector<DirectoryShape> streamShapes() {
+    const std::string protectedStream = [] {
+        Stream s;
+        s.globals = record(0x002F, "\x01\x00"s);
+        s.sheets = {number(kRow2, kColumnM, 30)};
+        return s.build();
+    }();
+    auto nameEntries = [](char16_t first, char16_t second) {
+        Ole2File f = writeOle2Streams({{"Workbook", workbookStream()}, {"a", ""}, {"b", ""}});
+        f.bytes[f.entryOffset(2)] = static_cast<char>(first & 0xFF);
+        f.bytes[f.entryOffset(2) + 1] = static_cast<char>(first >> 8);
+        f.bytes[f.entryOffset(3)] = static_cast<char>(second & 0xFF);
+        f.bytes[f.entryOffset(3) + 1] = static_cast<char>(second >> 8);
+        return f.bytes;
+    };
+    return {
+        // What is read.
+        {"workbook stream of 20 KB in 512-byte sectors",
+         [] { return streamsChanged(longWorkbookStream(20), [](Ole2File&) {}).bytes; }, ""},
+        {"workbook stream of 20 KB in 4,096-byte sectors",
+         [] {
+             return streamsChanged(
+                        longWorkbookStream(20), [](Ole2File&) {}, 12)
+                 .bytes;
+         },
+         ""},
+        {"workbook stream past the 109 FAT sectors of the header (7.4 MB)",
+         [] {
+             Ole2File f = streamsChanged(longWorkbookStream(7400), [](Ole2File&) {});
+             if (f.firstDifatSector == kOle2EndOfChain)
+                 throw std::logic_error("the document needs no DIFAT");
+             return f.bytes;
+         },
+         ""},
+        {"workbook stream whose last sector lies at the end of the file",
+         [] {
+             return streamsChanged(
+                        longWorkbookStream(20),
+                        [](Ole2File& f) {
+                            std::uint32_t before = workbookStart(f);
+                            while (nextSector(f, nextSector(f, before)) != kOle2EndOfChain)
+                                before = nextSector(f, before);
+                            const std::uint32_t last = nextSector(f, before);
+                            const auto moved =
+                                static_cast<std::uint32_t>(f.bytes.size() / f.sectorSize - 1);
+                            if (moved >= f.fatSectors * f.sectorSize / 4)
+                                throw std::logic_error("no FAT entry for the sector");
+                            f.bytes += f.bytes.substr(f.sectorOffset(last), f.sectorSize);
+                            f.bytes.replace(f.sectorOffset(last), f.sectorSize, f.sectorSize, '\0');
+                            f.put32(f.fatEntryOffset(before), moved);
+                            f.put32(f.fatEntryOffset(moved), kOle2EndOfChain);
+                        })
+                 .bytes;
+         },
+         ""},
+        {"workbook stream in the mini stream, its two sectors in reverse order",
+         [] {
+             return streamsChanged(
+                        workbookStream(kLongerM2),
+                        [](Ole2File& f) {
+                            const std::uint32_t first = workbookStart(f);
+                            const std::uint32_t second = f.get32(f.miniFatEntryOffset(first));
+                            if (second != first + 1)
+                                throw std::logic_error("not two mini sectors in a row");
+                            const std::string a = f.bytes.substr(f.miniSectorOffset(first), 64);
+                            f.bytes.replace(f.miniSectorOffset(first), 64,
+                                            f.bytes.substr(f.miniSectorOffset(second), 64));
+                            f.bytes.replace(f.miniSectorOffset(second), 64, a);
+                            const std::uint32_t third = f.get32(f.miniFatEntryOffset(second));
+                            f.put32(f.entryOffset(1) + 0x74, second);
+                            f.put32(f.miniFatEntryOffset(second), first);
+                            f.put32(f.miniFatEntryOffset(first), third);
+                        })
+                 .bytes;
+         },
+         "", kLongerM2},
+        {"workbook chain going on past the stream's size",
+         [] {
+             return streamsChanged(longWorkbookStream(20),
+                                   [](Ole2File& f) {
+                                       std::uint32_t last = workbookStart(f);
+                                       while (nextSector(f, last) != kOle2EndOfChain)
+                                           last = nextSector(f, last);
+                                       f.put32(f.fatEntryOffset(last), f.firstDirectorySector);
+                                   })
+                 .bytes;
+         },
+         ""},
+        {"workbook stream named Book, as Excel 5 and 95 name it",
+         [] {
+             return writeOle2Streams({{"Book", workbookStream()}}).bytes;
+         },
+         ""},
+        {"a stream named Workbook in a storage beside the workbook stream",
+         [] {
+             std::vector<Ole2Entry> e{{"Root Entry", Ole2Entry::Root, {}},
+                                      {"Workbook", Ole2Entry::Stream, workbookStream()},
+                                      {"_VBA_PROJECT_CUR", Ole2Entry::Storage, {}},
+                                      {"Workbook", Ole2Entry::Stream, "x"}};
+             e[0].child = 1, e[1].right = 2, e[2].child = 3;
+             return writeOle2(e).bytes;
+         },
+         ""},
+        // What is refused.
+        {"workbook chain looping back to its first sector",
+         [] {
+             return streamsChanged(longWorkbookStream(20),
+                                   [](Ole2File& f) {
+                                       const std::uint32_t first = workbookStart(f);
+                                       f.put32(f.fatEntryOffset(nextSector(f, first)), first);
+                                   })
+                 .bytes;
+         },
+         kBroken},
+        {"workbook chain ending before the stream's size",
+         [] {
+             return streamsChanged(longWorkbookStream(20),
+                                   [](Ole2File& f) {
+                                       f.put32(f.fatEntryOffset(workbookStart(f)), kOle2EndOfChain);
+                                   })
+                 .bytes;
+         },
+         kBroken},
+        {"workbook chain leading past the end of the file",
+         [] {
+             return streamsChanged(longWorkbookStream(20),
+                                   [](Ole2File& f) {
+                                       f.put32(f.fatEntryOffset(workbookStart(f)), 0x7FFFFFF0);
+                                   })
+                 .bytes;
+         },
+         kBroken},
+        {"workbook chain through a free sector",
+         [] {
+             return streamsChanged(longWorkbookStream(20),
+                                   [](Ole2File& f) {
+                                       f.put32(f.fatEntryOffset(workbookStart(f)), kOle2NoStream);
+                                   })
+                 .bytes;
+         },
+         kBroken},
+        {"mini chain looping back to its first sector",
+         [] {
+             return streamsChanged(workbookStream(kLongerM2),
+                                   [](Ole2File& f) {
+                                       const std::uint32_t first = workbookStart(f);
+                                       f.put32(f.miniFatEntryOffset(first), first);
+                                   })
+                 .bytes;
+         },
+         kBroken},
+        {"mini chain ending before the stream's size",
+         [] {
+             return streamsChanged(workbookStream(kLongerM2),
+                                   [](Ole2File& f) {
+                                       f.put32(f.miniFatEntryOffset(workbookStart(f)),
+                                               kOle2EndOfChain);
+                                   })
+                 .bytes;
+         },
+         kBroken},
+        {"mini sector past the end of the mini stream",
+         [] {
+             return streamsChanged(workbookStream(),
+                                   [](Ole2File& f) { f.put32(f.entryOffset(1) + 0x74, 1000); })
+                 .bytes;
+         },
+         kBroken},
+        {"mini stream leading past the end of the file",
+         [] {
+             return streamsChanged(
+                        workbookStream(),
+                        [](Ole2File& f) { f.put32(f.entryOffset(0) + 0x74, 0x7FFFFFF0); })
+                 .bytes;
+         },
+         kBroken},
+        {"mini stream shorter than the mini sectors it holds",
+         [] {
+             return streamsChanged(workbookStream(kLongerM2),
+                                   [](Ole2File& f) { f.put32(f.entryOffset(0) + 0x78, 64); })
+                 .bytes;
+         },
+         kBroken},
+        {"mini FAT of no sectors",
+         [] {
+             return streamsChanged(workbookStream(), [](Ole2File& f) { f.put32(0x40, 0); }).bytes;
+         },
+         kBroken},
+        {"mini-stream cut-off of 8,192 bytes",
+         [] {
+             return streamsChanged(workbookStream(), [](Ole2File& f) { f.put32(0x38, 8192); })
+                 .bytes;
+         },
+         kBroken},
+        {"DIFAT leading past the end of the file",
+         [] {
+             return streamsChanged(longWorkbookStream(7400),
+                                   [](Ole2File& f) { f.put32(0x44, 0x7FFFFFF0); })
+                 .bytes;
+         },
+         kBroken},
+        {"workbook that is a storage",
+         [] {
+             std::vector<Ole2Entry> e{{"Root Entry", Ole2Entry::Root, {}},
+                                      {"Workbook", Ole2Entry::Storage, {}}};
+             e[0].child = 1;
+             return writeOle2(e).bytes;
+         },
+         "повреждена: поток книги является папкой."},
+        {"two streams named Workbook",
+         [] {
+             return writeOle2Streams({{"Workbook", workbookStream()}, {"Workbook", "x"}}).bytes;
+         },
+         "повреждена: в одной папке составного документа OLE2 два элемента с именем «Workbook»."},
+        {"streams named WORKBOOK and Workbook",
+         [] {
+             return writeOle2Streams({{"WORKBOOK", workbookStream()}, {"Workbook", "x"}}).bytes;
+         },
+         "повреждена: в одной папке составного документа OLE2 два элемента с именем «Workbook»."},
+        {"streams named Book and book",
+         [] {
+             return writeOle2Streams({{"Book", workbookStream()}, {"book", "x"}}).bytes;
+         },
+         "повреждена: в одной папке составного документа OLE2 два элемента с именем «book»."},
+        {"Cyrillic streams named Tse and tse (Ц, ц)", [=] { return nameEntries(u'Ц', u'ц'); },
+         "повреждена: в одной папке составного документа OLE2 два элемента с именем «ц»."},
+        {"Cyrillic streams named Tse and Shcha (Ц, Щ)", [=] { return nameEntries(u'Ц', u'Щ'); },
+         ""},
+        {"password-protected xls (FILEPASS)",
+         [=] {
+             return writeOle2Streams({{"Workbook", protectedStream}}).bytes;
+         },
+         "защищена паролем. Снимите пароль в программе электронных таблиц и сохраните книгу."},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, Ole2Directory, ::testing::ValuesIn(streamShapes()), RowName());
 
 } // namespace

@@ -56,13 +56,6 @@ constexpr std::size_t kMaxRecordLength = 8224;
 constexpr std::uint16_t kRowsRead = 19;
 constexpr std::uint16_t kColumnsRead = 14;
 
-std::uint16_t u16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-std::uint32_t u32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 double f64(const std::uint8_t* p) {
     std::uint64_t bits = 0;
     for (int i = 7; i >= 0; --i)
@@ -157,6 +150,17 @@ std::optional<std::u16string> decodeBytes(const std::uint8_t* bytes, std::size_t
     return text;
 }
 
+// `count` characters of a BIFF8 string from `p`, appended to `out`: two bytes a character
+// (UTF-16), or one (the low byte of a UTF-16 character, Latin-1) when the string's flags
+// say it is compressed. The caller has checked that the bytes are there.
+void appendCharacters(const std::uint8_t* p, std::size_t count, bool twoBytes,
+                      std::u16string& out) {
+    out.reserve(out.size() + count);
+    for (std::size_t i = 0; i < count; ++i)
+        out.push_back(twoBytes ? static_cast<char16_t>(le16(p + 2 * i))
+                               : static_cast<char16_t>(p[i]));
+}
+
 struct Record {
     std::uint16_t type = 0;
     std::uint64_t offset = 0; // of its header in the stream
@@ -166,7 +170,7 @@ struct Record {
 // The records of the stream from a position on, read through a window of the stream.
 class Records {
 public:
-    Records(StreamBytes& stream, const std::string& file) : stream_(stream), file_(file) {}
+    Records(ByteSource& stream, const std::string& file) : stream_(stream), file_(file) {}
 
     void seek(std::uint64_t offset) { position_ = offset; }
 
@@ -177,11 +181,11 @@ public:
         if (size - position_ < 4) damaged(file_, "запись обрывается в конце потока книги");
         std::uint8_t head[4];
         read(position_, 4, head);
-        const std::size_t length = u16(head + 2);
+        const std::size_t length = le16(head + 2);
         if (length > kMaxRecordLength)
             damaged(file_, "запись длиной " + std::to_string(length) + " байт");
         if (size - position_ - 4 < length) damaged(file_, "запись обрывается в конце потока книги");
-        r.type = u16(head);
+        r.type = le16(head);
         r.offset = position_;
         r.data.resize(length);
         if (length > 0) read(position_ + 4, length, r.data.data());
@@ -206,7 +210,7 @@ private:
         std::memcpy(out, window_.data() + (offset - windowStart_), n);
     }
 
-    StreamBytes& stream_;
+    ByteSource& stream_;
     const std::string& file_;
     std::uint64_t position_ = 0;
     std::uint64_t windowStart_ = 0;
@@ -247,7 +251,6 @@ public:
     }
     // `count` characters, appended to `out` unless it is null.
     void characters(std::size_t count, bool twoBytes, std::u16string* out) {
-        if (out) out->reserve(out->size() + count);
         while (count > 0) {
             if (at_ == data_.size()) {
                 nextPart();
@@ -257,10 +260,7 @@ public:
             const std::size_t width = twoBytes ? 2 : 1;
             const std::size_t here = std::min(count, (data_.size() - at_) / width);
             if (here == 0) damaged(file_, fault_);
-            if (out)
-                for (std::size_t i = 0; i < here; ++i)
-                    out->push_back(twoBytes ? static_cast<char16_t>(u16(&data_[at_ + 2 * i]))
-                                            : static_cast<char16_t>(data_[at_ + i]));
+            if (out) appendCharacters(&data_[at_], here, twoBytes, *out);
             at_ += here * width;
             count -= here;
         }
@@ -313,8 +313,8 @@ Globals readGlobals(Records& records, const std::string& file) {
     Record r;
     if (!records.next(r) || r.type != kBof || r.data.size() < 4)
         damaged(file, "поток книги не начинается с записи BOF");
-    const std::uint16_t version = u16(r.data.data());
-    if (u16(r.data.data() + 2) != kGlobalsStream)
+    const std::uint16_t version = le16(r.data.data());
+    if (le16(r.data.data() + 2) != kGlobalsStream)
         damaged(file, "поток книги не начинается с общих данных книги");
     Globals g;
     if (version == kBiff5)
@@ -335,7 +335,7 @@ Globals readGlobals(Records& records, const std::string& file) {
             // BIFF8 keeps its strings in UTF-16 or Latin-1 whatever this record says.
             if (g.biff8) break;
             if (length < 2) damaged(file, "неверная запись кодировки");
-            g.namedCodePage = u16(r.data.data());
+            g.namedCodePage = le16(r.data.data());
             if (g.namedCodePage == 1251)
                 g.codePage = CodePage::Windows1251;
             else if (g.namedCodePage == 1252)
@@ -350,13 +350,13 @@ Globals readGlobals(Records& records, const std::string& file) {
         case kBoundSheet:
             if (length < 6) damaged(file, "неверная запись листа");
             if (g.sheets.size() >= kMaxSheets) damaged(file, "слишком много листов");
-            g.sheets.push_back({u32(r.data.data()), r.data[5],
+            g.sheets.push_back({le32(r.data.data()), r.data[5],
                                 std::vector<std::uint8_t>(r.data.begin() + 6, r.data.end())});
             break;
         case kWindow1:
             if (!g.sawWindow && length >= 12) {
                 g.sawWindow = true; // the first window is the one the workbook opens with
-                g.activeSheet = u16(r.data.data() + 10);
+                g.activeSheet = le16(r.data.data() + 10);
             }
             break;
         case kSst:
@@ -401,7 +401,7 @@ public:
         Record r;
         if (!records_.next(r) || r.type != kBof || r.data.size() < 4)
             damaged(file_, "активный лист не начинается с записи BOF");
-        const std::uint16_t kind = u16(r.data.data() + 2);
+        const std::uint16_t kind = le16(r.data.data() + 2);
         if (kind != kWorksheetStream) {
             if (kind == 0x0020 || kind == 0x0040) workbook::failNotACellSheet(file_);
             damaged(file_, "активный лист не является листом");
@@ -429,7 +429,7 @@ public:
             if (pendingString_ >= 0) missingFormulaString();
             if (r.data.size() < 6) damaged(file_, "неверная запись ячейки");
             // Cells are stored row by row: nothing after this row can be a price cell.
-            if (u16(r.data.data()) >= kRowsRead) break;
+            if (le16(r.data.data()) >= kRowsRead) break;
             cell(r);
         }
         if (pendingString_ >= 0) missingFormulaString();
@@ -517,7 +517,7 @@ private:
     std::u16string byteString(const Record& r, std::size_t offset, int cellIndex) {
         const auto& d = r.data;
         if (d.size() < offset + 2) damaged(file_, "неверная строка в записи ячейки");
-        const std::size_t count = u16(&d[offset]);
+        const std::size_t count = le16(&d[offset]);
         if (d.size() - offset - 2 < count) damaged(file_, "строка длиннее записи ячейки");
         auto text = decodeBytes(&d[offset + 2], count, globals_.codePage);
         if (!text)
@@ -533,22 +533,19 @@ private:
         if (!globals_.biff8) return byteString(r, 6, cellIndex);
         const auto& d = r.data;
         if (d.size() < 9) damaged(file_, "неверная строка в записи ячейки");
-        const std::size_t count = u16(&d[6]);
+        const std::size_t count = le16(&d[6]);
         const bool twoBytes = (d[8] & 0x01) != 0;
         if ((d.size() - 9) / (twoBytes ? 2 : 1) < count)
             damaged(file_, "строка длиннее записи ячейки");
         std::u16string text;
-        text.reserve(count);
-        for (std::size_t i = 0; i < count; ++i)
-            text.push_back(twoBytes ? static_cast<char16_t>(u16(&d[9 + 2 * i]))
-                                    : static_cast<char16_t>(d[9 + i]));
+        appendCharacters(d.data() + 9, count, twoBytes, text);
         return text;
     }
 
     void cell(const Record& r) {
         const auto& d = r.data;
-        const std::uint16_t row = u16(&d[0]);
-        const std::uint16_t column = u16(&d[2]);
+        const std::uint16_t row = le16(&d[0]);
+        const std::uint16_t column = le16(&d[2]);
         if (r.type == kMulRk || r.type == kMulBlank) {
             // Columns from `column` on, one entry each (6 bytes with a number, 2 without),
             // and the last column at the end.
@@ -561,7 +558,7 @@ private:
                 if (r.type == kMulBlank)
                     at(cellIndex) = CellValue{};
                 else
-                    setNumber(cellIndex, rkNumber(u32(&d[4 + 6 * i + 2])));
+                    setNumber(cellIndex, rkNumber(le32(&d[4 + 6 * i + 2])));
             }
             return;
         }
@@ -577,11 +574,11 @@ private:
             break;
         case kRk:
             need(10);
-            setNumber(cellIndex, rkNumber(u32(&d[6])));
+            setNumber(cellIndex, rkNumber(le32(&d[6])));
             break;
         case kLabelSst:
             need(10);
-            sharedNeeded_[u32(&d[6])].push_back(cellIndex);
+            sharedNeeded_[le32(&d[6])].push_back(cellIndex);
             break;
         case kLabel:
         case kRString:
@@ -608,7 +605,7 @@ private:
 
     // A formula's result as the writer computed it: a number, or a marked value.
     void formula(int cellIndex, const std::uint8_t* result) {
-        if (u16(result + 6) != 0xFFFF) {
+        if (le16(result + 6) != 0xFFFF) {
             setNumber(cellIndex, f64(result));
             return;
         }
@@ -655,21 +652,13 @@ std::u16string sheetName(const SheetEntry& sheet, const Globals& globals) {
     const bool twoBytes = (d[1] & 0x01) != 0;
     if ((d.size() - 2) / (twoBytes ? 2 : 1) < count) return {};
     std::u16string name;
-    for (std::size_t i = 0; i < count; ++i)
-        name.push_back(twoBytes ? static_cast<char16_t>(u16(&d[2 + 2 * i]))
-                                : static_cast<char16_t>(d[2 + i]));
+    appendCharacters(d.data() + 2, count, twoBytes, name);
     return name;
 }
 
 } // namespace
 
-bool MemoryStreamBytes::read(std::uint64_t offset, std::size_t n, std::uint8_t* out) {
-    if (offset > bytes_.size() || bytes_.size() - offset < n) return false;
-    std::memcpy(out, bytes_.data() + offset, n);
-    return true;
-}
-
-void readBiffWorkbook(StreamBytes& stream, const std::string& file, const CellMap& map,
+void readBiffWorkbook(ByteSource& stream, const std::string& file, const CellMap& map,
                       PriceCellValues& cells, std::u16string* activeSheetName) {
     Records records(stream, file);
     const Globals globals = readGlobals(records, file);

@@ -7,35 +7,15 @@
 // checked against the stream before it is used.
 
 #include "prices/price_loader.h"
+#include "prices/xls/byte_source.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace kliche::xls {
 
-// Random access to the bytes of the workbook stream.
-class StreamBytes {
-public:
-    virtual ~StreamBytes() = default;
-    virtual std::uint64_t size() const = 0;
-    // Copies `n` bytes from `offset` into `out`; false when they cannot be read.
-    virtual bool read(std::uint64_t offset, std::size_t n, std::uint8_t* out) = 0;
-};
-
-// A workbook stream held in memory.
-class MemoryStreamBytes : public StreamBytes {
-public:
-    explicit MemoryStreamBytes(std::string_view bytes) : bytes_(bytes) {}
-    std::uint64_t size() const override { return bytes_.size(); }
-    bool read(std::uint64_t offset, std::size_t n, std::uint8_t* out) override;
-
-private:
-    std::string_view bytes_;
-};
-
-// The cells to read: the cell map, or a copy of it handed across the module boundary.
+// The cells to read: the cell map, or another for a test.
 using CellMap = std::array<PriceCell, priceCellCount>;
 
 // Records read from the sheet before its price rows are passed; a real price sheet needs a
@@ -50,7 +30,7 @@ inline constexpr std::size_t kMaxSheets = 65536;
 // `cells`, indexed like `map`, and the active sheet's name into `activeSheetName` when
 // given. Throws PriceError naming `file` when the workbook cannot be used: damaged,
 // password-protected, too old, or its active sheet holds no cells.
-void readBiffWorkbook(StreamBytes& stream, const std::string& file, const CellMap& map,
+void readBiffWorkbook(ByteSource& stream, const std::string& file, const CellMap& map,
                       PriceCellValues& cells, std::u16string* activeSheetName = nullptr);
 
 } // namespace kliche::xls
