@@ -15,6 +15,7 @@
 #include "convert/path_text.h"
 #include "convert/user_locale.h"
 #include "prices/price_loader.h"
+#include "prices/tool/exit_status.h"
 #include "prices/workbook_formats.h"
 #include <kliche_config.h>
 
@@ -29,7 +30,7 @@ using namespace kliche;
 
 int usage() {
     std::cerr << "Использование: kliche-prices [--json] [ФАЙЛ]\n";
-    return 64;
+    return kPricesUsage;
 }
 
 } // namespace
@@ -136,6 +137,6 @@ int main(int argc, char** argv) {
         }
     }
     std::cout.flush();
-    if (!workbookRead) return 2;
-    return read == priceCellCount ? 0 : 1;
+    if (!workbookRead) return kPricesUnusable;
+    return read == priceCellCount ? kPricesComplete : kPricesStopped;
 }
