@@ -7,6 +7,7 @@
 #include "cost/quote.h"
 #include "kliche_config.h"
 #include "prices/price_loader.h"
+#include "prices/workbook_formats.h"
 #include "quote/quote_pdf.h"
 #include "windows/counter_matrix_dialog.h"
 #include "windows/error_dialog.h"
@@ -41,8 +42,20 @@ const char* const kHelp =
 отметить пользователь, вводит размер, отвечает на вопросы о количестве
 и нажимает «Рассчитать».
 
-  --prices ФАЙЛ|ПАПКА   книга цен; по умолчанию Price в текущей папке, как у окна
-  --json                вывод для программ: один объект JSON
+)";
+
+// The workbook formats and fallback names come from the reader's own lists, as in
+// `kliche --help`.
+std::string pricesHelp() {
+    return "  --prices ФАЙЛ|ПАПКА   книга цен (" + listedExtensions() +
+           ") с любым именем\n"
+           "                        или папка с книгой Price (или " +
+           listedFallbackNames() +
+           ");\n"
+           "                        по умолчанию Price в текущей папке, как у окна\n";
+}
+
+const char* const kHelpOptions = R"(  --json                вывод для программ: один объект JSON
   --detailed            расчет с выкладками (площадь, минимальные стоимости,
                         цены за см²), как «Копировать расчет с выкладками»
   --pdf ФАЙЛ            еще и записать расчет для заказчика страницей A4 в PDF,
@@ -633,7 +646,7 @@ int runQuoteTool(const std::vector<std::string>& args, std::istream& in, std::os
                  std::ostream& err) {
     for (const std::string& a : args)
         if (a == "--help" || a == "-h") {
-            out << kHelp;
+            out << kHelp << pricesHelp() << kHelpOptions;
             return kQuoteOk;
         } else if (a == "--version") {
             out << "kliche-quote " << version << "\n";
