@@ -14,6 +14,7 @@
 #include "convert/path_text.h"
 #include "convert/user_locale.h"
 #include "kliche_config.h"
+#include "prices/price_loader.h"
 #include "prices/workbook_formats.h"
 #include "qtview/qt_host.h"
 #include "windows/order_window.h"
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kliche::app {
@@ -56,6 +58,13 @@ int refuse(const Arguments& arguments, int argc, char** argv) {
     return arguments.exitStatus;
 }
 
+// Started with no workbook where it looked, a shop is shown the way: the names tried (in
+// the report), where the sample workbook is, and "Открыть книгу цен…" in the message
+// itself. Only at start-up: a reading asked for later reports as it always does.
+std::string withSampleHint(const std::string& report) {
+    return report + "\nОбразец книги цен: " + samplePlace + ".";
+}
+
 } // namespace
 
 int runProgram(int argc, char** argv) {
@@ -85,9 +94,18 @@ int runProgram(int argc, char** argv) {
     Session session(app);
     session.decimalSeparator = userDecimalSeparator();
     session.groupSeparator = userGroupSeparator();
-    session.priceLoader = [&session, &source](PriceList& prices,
-                                              const std::function<void()>& sizeTextsRead) {
-        source.load(prices, session.decimalSeparator, sizeTextsRead);
+    bool startingUp = true;
+    session.priceLoader = [&session, &source, &startingUp](
+                              PriceList& prices, const std::function<void()>& sizeTextsRead) {
+        const bool first = std::exchange(startingUp, false);
+        try {
+            source.load(prices, session.decimalSeparator, sizeTextsRead);
+        } catch (const PriceError& e) {
+            if (!first || !source.missing()) throw;
+            throw ui::OfferingError(withSampleHint(e.what()), u"Открыть книгу цен…", [&session] {
+                if (session.Form1) session.Form1->openPriceWorkbook();
+            });
+        }
     };
     offerQuoteOutput(session);
     WorkbookAccess workbook;

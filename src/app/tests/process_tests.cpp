@@ -143,7 +143,8 @@ TEST_F(ProgramTest, WithoutAWorkbookTheReportSaysWhereItLooked) {
         EXPECT_TRUE(
             has(r.out, "icon 48 128 256\nmessage: Книга цен " + (looked / "Price").string() +
                            " не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods, Price.xls "
-                           "в той же папке)."))
+                           "в той же папке).\nОбразец книги цен: /usr/share/doc/kliche/examples/"
+                           "Price."))
             << r.out;
     }
 }
@@ -220,11 +221,14 @@ TEST_F(ProgramTest, WrongCommandLinesEndBeforeAnyWindow) {
 TEST_F(ProgramTest, AMissingOrUnusableWorkbookFileIsReportedThenTheWindowOpens) {
     fs::create_directories(dir_ / "orders");
     ASSERT_EQ(::mkfifo((dir_ / "orders" / "pipe.xlsx").c_str(), 0600), 0);
+    // A workbook that is not there at all: the report says where the sample is too.
+    const std::string sample = std::string("\nОбразец книги цен: ") + kliche::samplePlace + ".";
     for (const auto& [arguments, report] : {
-             std::pair{Arguments{"c.xlsx"},
-                       "Книга цен " + (dir_ / "orders" / "c.xlsx").string() + " не найдена."},
+             std::pair{Arguments{"c.xlsx"}, "Книга цен " + (dir_ / "orders" / "c.xlsx").string() +
+                                                " не найдена." + sample},
              std::pair{Arguments{(dir_ / "gone" / "Price.ods").string()},
-                       "Книга цен " + (dir_ / "gone" / "Price.ods").string() + " не найдена."},
+                       "Книга цен " + (dir_ / "gone" / "Price.ods").string() + " не найдена." +
+                           sample},
              std::pair{Arguments{"pipe.xlsx"},
                        "Книга цен " + (dir_ / "orders" / "pipe.xlsx").string() +
                            " не является книгой: это не обычный файл, а канал, устройство или "
