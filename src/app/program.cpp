@@ -20,6 +20,9 @@
 #include "windows/order_window.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <filesystem>
 #include <iostream>
@@ -67,6 +70,18 @@ std::string withSampleHint(const std::string& report) {
 
 } // namespace
 
+bool installQtTranslation() {
+    const QLocale locale;
+    if (locale.language() != QLocale::Russian) return false;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
+
 int runProgram(int argc, char** argv) {
     // Read before Qt starts, so that --help, --version and a wrong command line need no display.
     useUtf8Console();
@@ -87,6 +102,7 @@ int runProgram(int argc, char** argv) {
 
     QApplication qtApp(argc, argv);
     setApplicationIdentity();
+    installQtTranslation();
     qtview::QtHost host;
     ui::Application app(programTitle(argc, argv), host);
 
