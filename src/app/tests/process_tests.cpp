@@ -73,6 +73,7 @@ protected:
                                     {"QT_QPA_PLATFORM=offscreen",
                                      std::string("LD_PRELOAD=") + kliche::buildtree::windowProbe});
         if (start.answerMessages) spec.environment.push_back("KLICHE_PROBE_ANSWER_MESSAGES=1");
+        if (!choose_.empty()) spec.environment.push_back("KLICHE_PROBE_CHOOSE=" + choose_);
         int terminal = -1;
         if (start.terminal) {
             // The terminal's other end stays open while the program runs, so that the
@@ -96,6 +97,8 @@ protected:
         fs::copy_file(KLICHE_SAMPLE_PRICE, to);
     }
 
+    // The button the probe chooses in a message box instead of OK, where there is one.
+    std::string choose_;
     kliche::testfiles::TempDir tempDir_{"kliche-run"};
     fs::path dir_ = fs::canonical(tempDir_.path());
 };
@@ -147,6 +150,24 @@ TEST_F(ProgramTest, WithoutAWorkbookTheReportSaysWhereItLooked) {
                            "Price."))
             << r.out;
     }
+}
+
+// Started with no workbook, the message offers to open one; choosing that opens the
+// workbook dialog straight from the message.
+TEST_F(ProgramTest, WithoutAWorkbookTheMessageOpensTheWorkbookDialog) {
+    Start start;
+    start.answerMessages = true;
+    choose_ = "Открыть книгу цен…";
+    const ProgramRun r = run(dir_ / "empty", {}, start);
+    EXPECT_EQ(r.status, 5) << r.out << r.err; // the probe ends the run at the next window
+    EXPECT_TRUE(
+        has(r.out, "message: Книга цен " + (dir_ / "empty" / "Price").string() + " не найдена"))
+        << r.out;
+    const std::size_t message = r.out.find("message: ");
+    const std::size_t dialog = r.out.find("\"Открыть книгу цен\"");
+    ASSERT_NE(dialog, std::string::npos) << r.out;
+    EXPECT_GT(dialog, message);
+    EXPECT_FALSE(has(r.out, "window Form1")) << r.out; // the dialog comes before the window
 }
 
 // A named pipe as Price is reported as no workbook and the window opens all the same:
