@@ -146,8 +146,8 @@ TEST_F(ProgramTest, WithoutAWorkbookTheReportSaysWhereItLooked) {
         EXPECT_TRUE(
             has(r.out, "icon 48 128 256\nmessage: Книга цен " + (looked / "Price").string() +
                            " не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods, Price.xls "
-                           "в той же папке).\nОбразец книги цен: /usr/share/doc/kliche/examples/"
-                           "Price."))
+                           "в той же папке).\nОбразец книги цен: " +
+                           kliche::samplePlace + "."))
             << r.out;
     }
 }
