@@ -29,8 +29,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's fonts are metric-compatible stand-ins for Times New Roman; Qt finds its
-# window-system plug-ins (X11, Wayland) at run time, so no library links them.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, qt6-qpa-plugins")
+# window-system plug-ins (X11, Wayland) at run time, so no library links them; Qt's own
+# dialogs (open, save, print) speak Russian with its translation, read at start-up.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, qt6-qpa-plugins, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

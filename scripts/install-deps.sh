@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   ccache # scripts/test.sh: the sanitizer tree takes the test code the optimised tree compiled
   qt6-base-dev fonts-liberation2
+  qt6-translations-l10n # Qt's own dialogs in Russian (a dependency of the package)
   libminizip-dev libexpat1-dev
   libzip-dev # only the tests: they write damaged archives with it
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -69,6 +69,7 @@ stepDeps() {
     wine wine64 nsis xvfb xauth fonts-liberation2 xdotool xclip python3 poppler-utils
     cmake ninja-build pkg-config autoconf automake libtool make dpkg-dev
     qt6-base-dev qt6-base-dev-tools # the host tools (moc, rcc, uic) the cross-built Qt calls
+    qt6-translations-l10n # qtbase_ru.qm for the installer when the cross-built Qt has none
   )
   local missing=() p
   for p in "${packages[@]}"; do
@@ -583,6 +584,14 @@ stepInstaller() {
   cp "$winbuild/src/quotepage/kliche-print.dll" "$winbuild/src/quotepage/kliche-quote-pdf.dll" \
     "$stage/"
   cp "$qtprefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
+  # Qt's own dialogs in Russian: Qt looks for its translations in "translations" beside
+  # the program. A .qm file is the same on every system.
+  mkdir -p "$stage/translations"
+  if [ -f "$qtprefix/translations/qtbase_ru.qm" ]; then
+    cp "$qtprefix/translations/qtbase_ru.qm" "$stage/translations/"
+  else
+    cp /usr/share/qt6/translations/qtbase_ru.qm "$stage/translations/"
+  fi
   for plugin in "$qtprefix"/plugins/styles/*.dll; do
     [ -f "$plugin" ] && cp "$plugin" "$stage/styles/"
   done
@@ -727,7 +736,7 @@ checkInstaller() {
     wine "$setup" /S && wineserver -w
     local fault=0
     for f in kliche.exe kliche-prices.exe kliche-quote.exe uninstall.exe platforms/qwindows.dll \
-      Qt6Core.dll sample/Price.xlsx; do
+      Qt6Core.dll sample/Price.xlsx translations/qtbase_ru.qm; do
       [ -f "$programs/$f" ] || { echo "installer: $programs/$f is missing" >&2; fault=1; }
     done
     [ -f "$menu/Клише.lnk" ] || { echo "installer: no Start-menu entry in $menu" >&2; fault=1; }

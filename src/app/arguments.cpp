@@ -164,6 +164,11 @@ fs::path PriceSource::current() const {
     return fs::path(workbookDisplayName(file));
 }
 
+bool PriceSource::missing() const {
+    std::error_code ec;
+    return !read_.empty() && fs::symlink_status(read_, ec).type() == fs::file_type::not_found;
+}
+
 void PriceSource::choose(const fs::path& file) {
     source_ = file;
     read_.clear();

@@ -65,6 +65,8 @@ public:
     std::filesystem::path current() const;
     // The readings from now on read `file`.
     void choose(const std::filesystem::path& file);
+    // The last reading found no file at all where it looked.
+    bool missing() const;
 
 private:
     std::filesystem::path source_; // a workbook file or a folder

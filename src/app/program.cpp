@@ -14,15 +14,20 @@
 #include "convert/path_text.h"
 #include "convert/user_locale.h"
 #include "kliche_config.h"
+#include "prices/price_loader.h"
 #include "prices/workbook_formats.h"
 #include "qtview/qt_host.h"
 #include "windows/order_window.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kliche::app {
@@ -56,7 +61,26 @@ int refuse(const Arguments& arguments, int argc, char** argv) {
     return arguments.exitStatus;
 }
 
+// Started with no workbook where it looked, a shop is shown the way: the names tried (in
+// the report), where the sample workbook is, and "Открыть книгу цен…" in the message
+// itself. Only at start-up: a reading asked for later reports as it always does.
+std::string withSampleHint(const std::string& report) {
+    return report + "\nОбразец книги цен: " + samplePlace + ".";
+}
+
 } // namespace
+
+bool installQtTranslation() {
+    const QLocale locale;
+    if (locale.language() != QLocale::Russian) return false;
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 int runProgram(int argc, char** argv) {
     // Read before Qt starts, so that --help, --version and a wrong command line need no display.
@@ -78,6 +102,7 @@ int runProgram(int argc, char** argv) {
 
     QApplication qtApp(argc, argv);
     setApplicationIdentity();
+    installQtTranslation();
     qtview::QtHost host;
     ui::Application app(programTitle(argc, argv), host);
 
@@ -85,9 +110,18 @@ int runProgram(int argc, char** argv) {
     Session session(app);
     session.decimalSeparator = userDecimalSeparator();
     session.groupSeparator = userGroupSeparator();
-    session.priceLoader = [&session, &source](PriceList& prices,
-                                              const std::function<void()>& sizeTextsRead) {
-        source.load(prices, session.decimalSeparator, sizeTextsRead);
+    bool startingUp = true;
+    session.priceLoader = [&session, &source, &startingUp](
+                              PriceList& prices, const std::function<void()>& sizeTextsRead) {
+        const bool first = std::exchange(startingUp, false);
+        try {
+            source.load(prices, session.decimalSeparator, sizeTextsRead);
+        } catch (const PriceError& e) {
+            if (!first || !source.missing()) throw;
+            throw ui::OfferingError(withSampleHint(e.what()), u"Открыть книгу цен…", [&session] {
+                if (session.Form1) session.Form1->openPriceWorkbook();
+            });
+        }
     };
     offerQuoteOutput(session);
     WorkbookAccess workbook;

@@ -8,4 +8,11 @@ namespace kliche::app {
 // returns the exit status of the process.
 int runProgram(int argc, char** argv);
 
+// Qt's own dialogs and buttons (the file dialogs, the print dialog, a message box's
+// buttons) in Russian when the user's language is Russian, from Qt's translation where
+// Qt keeps its translations (Debian's qt6-translations-l10n; on Windows the installer's
+// "translations" folder beside the program). Call once the QApplication exists; false
+// when the language is another or the translation is not installed.
+bool installQtTranslation();
+
 } // namespace kliche::app

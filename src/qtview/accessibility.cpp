@@ -3,6 +3,8 @@
 #include "qtview/form_view.h"
 
 #include <QAccessibleWidget>
+#include <QCheckBox>
+#include <QTimer>
 
 namespace kliche::qtview {
 
@@ -33,16 +35,21 @@ private:
     }
 };
 
-// Qt 6.4 has no live regions; a status bar whose name changes is what screen readers
-// read out without the focus moving there.
-class StatusLabelAccessible : public QAccessibleWidget {
+// Qt 6.4 has no live regions; a status bar whose name and text change is what screen
+// readers read out without the focus moving there. The text is readable as text, so
+// that a text-changed report can be followed.
+class StatusLabelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit StatusLabelAccessible(StatusLabel* label)
         : QAccessibleWidget(label, QAccessible::StatusBar) {}
 
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name || t == QAccessible::Value)
-            return static_cast<const QLabel*>(widget())->text();
+        if (t == QAccessible::Name || t == QAccessible::Value) return shown();
         return QAccessibleWidget::text(t);
     }
     QAccessible::State state() const override {
@@ -50,6 +57,33 @@ public:
         s.readOnly = true;
         return s;
     }
+
+    // The text interface: read-only text with no selection and no caret.
+    void selection(int, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        const QString all = shown();
+        if (startOffset < 0 || endOffset < startOffset || startOffset > all.size()) return {};
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return static_cast<int>(shown().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override {
+        *startOffset = *endOffset = offset;
+        return {};
+    }
+
+private:
+    QString shown() const { return static_cast<const QLabel*>(widget())->text(); }
 };
 
 QAccessibleInterface* formViewInterface(const QString&, QObject* object) {
@@ -58,34 +92,98 @@ QAccessibleInterface* formViewInterface(const QString&, QObject* object) {
     return nullptr;
 }
 
+// The handler that was installed before ours; null: the platform's bridge.
+QAccessible::UpdateHandler nextHandler = nullptr;
+// The widget whose own reports are muted while the view changes it and reports the
+// change itself.
+const QObject* muted = nullptr;
+
+void filterUpdates(QAccessibleEvent* event) {
+    if (muted && event->object() == muted) return;
+    if (nextHandler) {
+        nextHandler(event);
+        return;
+    }
+    // With no handler installed, Qt hands the event to the platform's bridge.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(filterUpdates);
+}
+
+class Mute {
+public:
+    explicit Mute(const QObject* object) : before_(muted) { muted = object; }
+    ~Mute() { muted = before_; }
+    Mute(const Mute&) = delete;
+    Mute& operator=(const Mute&) = delete;
+
+private:
+    const QObject* before_;
+};
+
 } // namespace
+
+void setBoxState(QCheckBox& box, Qt::CheckState state) {
+    const Qt::CheckState before = box.checkState();
+    if (state == before) return;
+    {
+        const Mute mute(&box);
+        box.setCheckState(state);
+    }
+    // Qt exposes a grayed box as checked and mixed.
+    QAccessible::State changed;
+    changed.checked = (before == Qt::Unchecked) != (state == Qt::Unchecked);
+    changed.checkStateMixed = (before == Qt::PartiallyChecked) != (state == Qt::PartiallyChecked);
+    QAccessibleStateChangeEvent event(&box, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent) {}
 
 void StatusLabel::setStatus(const QString& text) {
     if (text == this->text()) return;
-    setText(text);
-    if (isVisible()) announce();
+    {
+        const Mute mute(this); // the new name is reported once, by announcePending()
+        setText(text);
+    }
+    if (isVisible()) markPending();
 }
 
 bool StatusLabel::event(QEvent* e) {
     const bool handled = QLabel::event(e);
-    if (e->type() == QEvent::Show) announce();
+    if (e->type() == QEvent::Show) markPending();
     return handled;
 }
 
-void StatusLabel::announce() {
+void StatusLabel::markPending() {
+    if (pending_) return;
+    pending_ = true;
+    // The view announces at the end of the input it routes; a change made outside any
+    // input (a timer, a modal loop) is announced once the event loop gets here.
+    QTimer::singleShot(0, this, [this] { announcePending(); });
+}
+
+void StatusLabel::announcePending() {
+    if (!pending_) return;
+    pending_ = false;
+    if (!isVisible() || text().isEmpty()) return;
     ++announcements_;
+    const QString before = lastAnnounced_;
     lastAnnounced_ = text();
     QAccessibleEvent named(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
-    QAccessibleValueChangeEvent value(this, text());
-    QAccessible::updateAccessibility(&value);
+    QAccessibleTextUpdateEvent changed(this, 0, before, lastAnnounced_);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void installAccessibility() {
     static bool installed = false;
-    if (installed) return;
-    installed = true;
-    QAccessible::installFactory(formViewInterface);
+    if (!installed) {
+        installed = true;
+        QAccessible::installFactory(formViewInterface);
+    }
+    const QAccessible::UpdateHandler front = QAccessible::installUpdateHandler(filterUpdates);
+    if (front != filterUpdates) nextHandler = front;
 }
 
 } // namespace kliche::qtview

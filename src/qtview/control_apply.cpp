@@ -139,7 +139,8 @@ void applyCheckBox(QCheckBox& q, const ui::CheckBox& box) {
     // Qt reports a state change synchronously; the layer already ran its handler.
     const QSignalBlocker block(&q);
     q.setText(toQString(box.caption()));
-    q.setCheckState(toQt(box.state()));
+    // A screen reader hears every change, the user's click or the window's own choice.
+    setBoxState(q, toQt(box.state()));
 }
 
 void applyEdit(QLineEdit& q, const ui::Edit& edit, QPalette& pal) {

@@ -59,6 +59,7 @@ void FormView::build() {
         w->installEventFilter(this);
         widgets_.insert(&c, w);
         controls_.insert(w, &c);
+        if (auto* label = dynamic_cast<StatusLabel*>(w)) statusLabels_.push_back(label);
     }
     // The focus goes where the form says once every control shows its state, not
     // once per control.

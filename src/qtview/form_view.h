@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QMouseEvent;
 class QPaintEvent;
@@ -21,6 +22,7 @@ class QPaintEvent;
 namespace kliche::qtview {
 
 class QtHost;
+class StatusLabel;
 
 class FormView : public QWidget, private ui::FormListener {
 public:
@@ -71,6 +73,7 @@ private:
     bool isDialogFrame() const;
 
     // Input routing (form_view_input.cpp): everything goes to the layer.
+    bool routeEvent(QObject* watched, QEvent* event);
     bool routeMouse(ui::Control* control, QWidget* widget, QEvent* event);
     void routeKey(const QKeyEvent& event);
     void routeText(const QString& text);
@@ -83,6 +86,8 @@ private:
     QWidget* client_ = nullptr;
     QHash<const ui::Control*, QWidget*> widgets_;
     QHash<const QObject*, ui::Control*> controls_;
+    // The status texts, announced once the input that changed them has been handled.
+    std::vector<StatusLabel*> statusLabels_;
     bool shown_ = false;
     bool building_ = false; // while build() applies every control
     // Where the window was last put; the user may move it, so it is placed again

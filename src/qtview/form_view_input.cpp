@@ -4,6 +4,7 @@
 
 #include "qtview/form_view.h"
 
+#include "qtview/accessibility.h"
 #include "qtview/layer_key.h"
 #include "qtview/qt_convert.h"
 
@@ -28,6 +29,16 @@ bool isPressable(const Control& c) {
 } // namespace
 
 bool FormView::eventFilter(QObject* watched, QEvent* event) {
+    const bool handled = routeEvent(watched, event);
+    // The layer's handlers have run to the end: a status text they changed, perhaps
+    // more than once, is announced once, with what it shows now.
+    if (handled && !statusLabels_.empty())
+        for (StatusLabel* label : statusLabels_)
+            label->announcePending();
+    return handled;
+}
+
+bool FormView::routeEvent(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     switch (type) {
     case QEvent::MouseButtonPress:

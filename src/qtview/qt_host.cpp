@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QWindow>
 
@@ -53,15 +54,34 @@ void QtHost::runModal(ui::Form& form) {
     if (previous && previous->isVisible()) previous->activateWindow();
 }
 
-void QtHost::messageBox(const std::u16string& text, const std::u16string& caption,
-                        ui::MessageIcon icon) {
+namespace {
+
+// Runs a message box over the modal window or the active one; true when the button
+// captioned `action` was chosen.
+bool runMessageBox(const std::u16string& text, const std::u16string& caption, ui::MessageIcon icon,
+                   const std::u16string* action) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
     QMessageBox::Icon shown = QMessageBox::NoIcon;
     if (icon == ui::MessageIcon::Error) shown = QMessageBox::Critical;
     if (icon == ui::MessageIcon::Information) shown = QMessageBox::Information;
     QMessageBox box(shown, toQString(caption), toQString(text), QMessageBox::Ok, parent);
+    QPushButton* offered =
+        action ? box.addButton(toQString(*action), QMessageBox::ActionRole) : nullptr;
     box.exec();
+    return offered && box.clickedButton() == offered;
+}
+
+} // namespace
+
+void QtHost::messageBox(const std::u16string& text, const std::u16string& caption,
+                        ui::MessageIcon icon) {
+    runMessageBox(text, caption, icon, nullptr);
+}
+
+bool QtHost::messageBoxOffering(const std::u16string& text, const std::u16string& caption,
+                                ui::MessageIcon icon, const std::u16string& action) {
+    return runMessageBox(text, caption, icon, &action);
 }
 
 void QtHost::formShown(ui::Form& form) {

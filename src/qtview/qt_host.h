@@ -26,6 +26,8 @@ public:
     void runModal(ui::Form& form) override;
     void messageBox(const std::u16string& text, const std::u16string& caption,
                     ui::MessageIcon icon) override;
+    bool messageBoxOffering(const std::u16string& text, const std::u16string& caption,
+                            ui::MessageIcon icon, const std::u16string& action) override;
     // Shows a form that runs without a modal loop (the main window).
     void formShown(ui::Form& form) override;
     // The title bar we draw ourselves, scaled to the screen's logical density.

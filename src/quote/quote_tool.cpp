@@ -9,6 +9,7 @@
 #include "cost/quote.h"
 #include "kliche_config.h"
 #include "prices/price_loader.h"
+#include "prices/workbook_formats.h"
 #include "quote/quote_pdf.h"
 #include "windows/counter_matrix_dialog.h"
 #include "windows/error_dialog.h"
@@ -45,8 +46,20 @@ const char* const kHelp =
 отметить пользователь, вводит размер, отвечает на вопросы о количестве
 и нажимает «Рассчитать».
 
-  --prices ФАЙЛ|ПАПКА   книга цен; по умолчанию Price в текущей папке, как у окна
-  --json                вывод для программ: один объект JSON
+)";
+
+// The workbook formats and fallback names come from the reader's own lists, as in
+// `kliche --help`.
+std::string pricesHelp() {
+    return "  --prices ФАЙЛ|ПАПКА   книга цен (" + listedExtensions() +
+           ") с любым именем\n"
+           "                        или папка с книгой Price (или " +
+           listedFallbackNames() +
+           ");\n"
+           "                        по умолчанию Price в текущей папке, как у окна\n";
+}
+
+const char* const kHelpOptions = R"(  --json                вывод для программ: один объект JSON
   --detailed            расчет с выкладками (площадь, минимальные стоимости,
                         цены за см²), как «Копировать расчет с выкладками»
   --pdf ФАЙЛ            еще и записать расчет для заказчика страницей A4 в PDF,
@@ -709,7 +722,7 @@ int runQuoteTool(const std::vector<std::string>& args, std::istream& in, std::os
     };
     for (const std::string& a : args)
         if (a == "--help" || a == "-h") {
-            put(kHelp);
+            put(kHelp + pricesHelp() + kHelpOptions);
             return flushed(kQuoteOk);
         } else if (a == "--version") {
             put(std::string("kliche-quote ") + version + "\n");

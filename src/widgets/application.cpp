@@ -41,7 +41,15 @@ std::u16string Application::reportText(std::u16string text) {
 }
 
 void Application::showException(const std::exception& error) {
-    host_->messageBox(reportText(fromUtf8(error.what())), title_, MessageIcon::Error);
+    const std::u16string text = reportText(fromUtf8(error.what()));
+    const auto* offering = dynamic_cast<const OfferingError*>(&error);
+    if (!offering) {
+        host_->messageBox(text, title_, MessageIcon::Error);
+        return;
+    }
+    if (host_->messageBoxOffering(text, title_, MessageIcon::Error, offering->action) &&
+        offering->act)
+        dispatch(offering->act);
 }
 
 void Application::showMessage(const std::u16string& text) {

@@ -6,8 +6,10 @@
 #include "widgets/form.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +44,13 @@ public:
     // A message box with one OK button; returns when it is dismissed.
     virtual void messageBox(const std::u16string& text, const std::u16string& caption,
                             MessageIcon icon) = 0;
+    // A message box with OK and one more button, captioned `action`; true when that
+    // button was chosen. A host without one shows the plain box.
+    virtual bool messageBoxOffering(const std::u16string& text, const std::u16string& caption,
+                                    MessageIcon icon, const std::u16string& /*action*/) {
+        messageBox(text, caption, icon);
+        return false;
+    }
     // A form was shown without a modal loop (the main window).
     virtual void formShown(Form&) {}
     virtual FrameMetrics frameMetrics() { return {}; }
@@ -49,6 +58,16 @@ public:
     virtual void setClipboardText(const std::u16string&) {}
     // A file dialog for opening one file: the path chosen, or nothing when it was cancelled.
     virtual std::optional<std::u16string> chooseFileToOpen(const FileChoice&) { return {}; }
+};
+
+// A failure whose report offers one thing to do about it besides OK: the report shows
+// a button captioned `action` ("Открыть книгу цен…"), and choosing it runs `act`.
+class OfferingError : public std::runtime_error {
+public:
+    OfferingError(const std::string& what, std::u16string action, std::function<void()> act)
+        : std::runtime_error(what), action(std::move(action)), act(std::move(act)) {}
+    std::u16string action;
+    std::function<void()> act;
 };
 
 class Application {
@@ -78,7 +97,8 @@ public:
     Form* mainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
 
     // The default error report: the failure's text (with a full stop added when its
-    // last character sorts above "."), the title as caption, an error icon, one OK.
+    // last character sorts above "."), the title as caption, an error icon, one OK; an
+    // OfferingError adds its button, and what it offers runs as user input would.
     void showException(const std::exception& error);
     static std::u16string reportText(std::u16string text);
     // The simple message box: the text, the title as caption, one OK.

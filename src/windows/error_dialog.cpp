@@ -29,6 +29,8 @@ TForm5::TForm5(Application& app, Session& s) : Form(app, "Form5"), session(s) {
     labelFont.color = clPurple;
     Label1->setFont(labelFont);
     Label1->setColor(color());
+    // The focus goes to "OK": the reason for the dialog reaches a screen reader by itself.
+    Label1->setStatusText(true);
 
     BitBtn1 = &add<Button>(nullptr, "BitBtn1");
     BitBtn1->setCaption(u"OK"); // Latin letters

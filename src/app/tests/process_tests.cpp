@@ -73,6 +73,7 @@ protected:
                                     {"QT_QPA_PLATFORM=offscreen",
                                      std::string("LD_PRELOAD=") + kliche::buildtree::windowProbe});
         if (start.answerMessages) spec.environment.push_back("KLICHE_PROBE_ANSWER_MESSAGES=1");
+        if (!choose_.empty()) spec.environment.push_back("KLICHE_PROBE_CHOOSE=" + choose_);
         int terminal = -1;
         if (start.terminal) {
             // The terminal's other end stays open while the program runs, so that the
@@ -96,6 +97,8 @@ protected:
         fs::copy_file(KLICHE_SAMPLE_PRICE, to);
     }
 
+    // The button the probe chooses in a message box instead of OK, where there is one.
+    std::string choose_;
     kliche::testfiles::TempDir tempDir_{"kliche-run"};
     fs::path dir_ = fs::canonical(tempDir_.path());
 };
@@ -143,9 +146,28 @@ TEST_F(ProgramTest, WithoutAWorkbookTheReportSaysWhereItLooked) {
         EXPECT_TRUE(
             has(r.out, "icon 48 128 256\nmessage: Книга цен " + (looked / "Price").string() +
                            " не найдена (нет и файлов Price.xlsx, Price.xlsm, Price.ods, Price.xls "
-                           "в той же папке)."))
+                           "в той же папке).\nОбразец книги цен: " +
+                           kliche::samplePlace + "."))
             << r.out;
     }
+}
+
+// Started with no workbook, the message offers to open one; choosing that opens the
+// workbook dialog straight from the message.
+TEST_F(ProgramTest, WithoutAWorkbookTheMessageOpensTheWorkbookDialog) {
+    Start start;
+    start.answerMessages = true;
+    choose_ = "Открыть книгу цен…";
+    const ProgramRun r = run(dir_ / "empty", {}, start);
+    EXPECT_EQ(r.status, 5) << r.out << r.err; // the probe ends the run at the next window
+    EXPECT_TRUE(
+        has(r.out, "message: Книга цен " + (dir_ / "empty" / "Price").string() + " не найдена"))
+        << r.out;
+    const std::size_t message = r.out.find("message: ");
+    const std::size_t dialog = r.out.find("\"Открыть книгу цен\"");
+    ASSERT_NE(dialog, std::string::npos) << r.out;
+    EXPECT_GT(dialog, message);
+    EXPECT_FALSE(has(r.out, "window Form1")) << r.out; // the dialog comes before the window
 }
 
 // A named pipe as Price is reported as no workbook and the window opens all the same:
@@ -220,11 +242,14 @@ TEST_F(ProgramTest, WrongCommandLinesEndBeforeAnyWindow) {
 TEST_F(ProgramTest, AMissingOrUnusableWorkbookFileIsReportedThenTheWindowOpens) {
     fs::create_directories(dir_ / "orders");
     ASSERT_EQ(::mkfifo((dir_ / "orders" / "pipe.xlsx").c_str(), 0600), 0);
+    // A workbook that is not there at all: the report says where the sample is too.
+    const std::string sample = std::string("\nОбразец книги цен: ") + kliche::samplePlace + ".";
     for (const auto& [arguments, report] : {
-             std::pair{Arguments{"c.xlsx"},
-                       "Книга цен " + (dir_ / "orders" / "c.xlsx").string() + " не найдена."},
+             std::pair{Arguments{"c.xlsx"}, "Книга цен " + (dir_ / "orders" / "c.xlsx").string() +
+                                                " не найдена." + sample},
              std::pair{Arguments{(dir_ / "gone" / "Price.ods").string()},
-                       "Книга цен " + (dir_ / "gone" / "Price.ods").string() + " не найдена."},
+                       "Книга цен " + (dir_ / "gone" / "Price.ods").string() + " не найдена." +
+                           sample},
              std::pair{Arguments{"pipe.xlsx"},
                        "Книга цен " + (dir_ / "orders" / "pipe.xlsx").string() +
                            " не является книгой: это не обычный файл, а канал, устройство или "

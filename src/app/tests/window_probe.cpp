@@ -11,8 +11,12 @@
 //   message: <text>                 after which the process ends at once with status 3.
 // With KLICHE_PROBE_ANSWER_MESSAGES=1 in the environment a message box is answered with
 // OK instead, and the probe reports the next window that comes up (if any), so a check
-// sees what comes after the message and how the process ends.
+// sees what comes after the message and how the process ends. With
+// KLICHE_PROBE_CHOOSE=<caption> as well, the box's button with that caption is chosen
+// instead of OK, and the process ends at once with status 5 once the next window it
+// opened has been reported.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -60,14 +64,26 @@ protected:
             if (!answerMessages_) std::_Exit(3);
             fired_ = false; // the next window is reported too
             answered_.insert(window);
+            QAbstractButton* chosen = nullptr;
+            for (QAbstractButton* b : box->buttons())
+                if (!choose_.isEmpty() && b->text() == choose_) chosen = b;
+            chose_ = chosen != nullptr;
             QMetaObject::invokeMethod(
-                box, [box] { box->done(QMessageBox::Ok); }, Qt::QueuedConnection);
+                box,
+                [box, chosen] {
+                    if (chosen)
+                        chosen->click();
+                    else
+                        box->done(QMessageBox::Ok);
+                },
+                Qt::QueuedConnection);
             return false;
         }
         for (const QLabel* label : window->findChildren<QLabel*>())
             if (!label->objectName().isEmpty())
                 print(QStringLiteral("label %1: %2").arg(label->objectName(), label->text()));
         std::fflush(stdout);
+        if (chose_) std::_Exit(5);
         QCoreApplication::quit();
         return false;
     }
@@ -76,6 +92,8 @@ private:
     bool fired_ = false;
     QSet<QWidget*> answered_; // message boxes already reported and answered
     const bool answerMessages_ = qEnvironmentVariableIntValue("KLICHE_PROBE_ANSWER_MESSAGES") == 1;
+    const QString choose_ = qEnvironmentVariable("KLICHE_PROBE_CHOOSE");
+    bool chose_ = false; // a button other than OK was chosen in the last message box
 };
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "convert/standard_output.h"
 #include "convert/user_locale.h"
 #include "prices/price_loader.h"
+#include "prices/tool/exit_status.h"
 #include "prices/workbook_formats.h"
 #include <kliche_config.h>
 
@@ -31,17 +32,17 @@ using namespace kliche;
 
 // The exit status once standard output is flushed. What did not reach it (a full disk,
 // `> /dev/full`, a pipe whose reader has gone) is no report: the run fails with a status
-// of its own, 74, whatever it had read.
+// of its own, whatever it had read.
 int flushed(int status) {
     const std::string lost = flushStandardOutput();
     if (lost.empty()) return status;
     std::cerr << "kliche-prices: стандартный вывод не записать: " << lost << "\n";
-    return 74;
+    return kPricesOutputLost;
 }
 
 int usage() {
     std::cerr << "Использование: kliche-prices [--json] [ФАЙЛ]\n";
-    return 64;
+    return kPricesUsage;
 }
 
 } // namespace
@@ -151,6 +152,6 @@ int main(int argc, char** argv) {
             if (!load.warning.empty()) std::cout << "Внимание: " << load.warning << "\n";
         }
     }
-    if (!workbookRead) return flushed(2);
-    return flushed(read == priceCellCount ? 0 : 1);
+    if (!workbookRead) return flushed(kPricesUnusable);
+    return flushed(read == priceCellCount ? kPricesComplete : kPricesStopped);
 }

@@ -1,5 +1,6 @@
 #include "qtview/tests/qt_test_support.h"
 
+#include "qtview/accessibility.h"
 #include "qtview/form_view.h"
 #include "qtview/qt_host.h"
 
@@ -10,7 +11,65 @@
 
 #include <cstdio>
 
+// Qt hands accessibility events on only while the platform's accessibility is active,
+// and on the offscreen platform nothing ever turns it on. That platform keeps the one
+// accessibility object of the platform integration's base class;
+// QPlatformAccessibility::setActive() is what a platform calls when a screen reader
+// appears. Both are exported by Qt GUI; their headers are Qt's private ones.
+class QPlatformAccessibility {
+public:
+    void setActive(bool active);
+};
+class QPlatformIntegration {
+public:
+    QPlatformAccessibility* accessibility() const;
+};
+
 namespace kliche::qtview {
+
+namespace {
+
+HeardEvents* listening = nullptr;
+
+void hear(QAccessibleEvent* event) {
+    if (!listening) return;
+    HeardEvents::Event heard{event->object(), event->type(), {}, {}};
+    if (event->type() == QAccessible::StateChanged)
+        heard.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+    if (event->type() == QAccessible::TextUpdated)
+        heard.inserted = static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+    listening->events.push_back(heard);
+}
+
+void setPlatformAccessibility(bool active) {
+    // The base class's accessibility() reads nothing of the object it is called on.
+    alignas(void*) const char integration[sizeof(void*)] = {};
+    reinterpret_cast<const QPlatformIntegration*>(integration)->accessibility()->setActive(active);
+}
+
+} // namespace
+
+HeardEvents::HeardEvents() {
+    listening = this;
+    setPlatformAccessibility(true);
+    QAccessible::installUpdateHandler(hear);
+    installAccessibility(); // the view's filter goes in front of `hear`
+}
+
+HeardEvents::~HeardEvents() {
+    QAccessible::installUpdateHandler(nullptr);
+    installAccessibility();
+    setPlatformAccessibility(false);
+    listening = nullptr;
+}
+
+std::vector<HeardEvents::Event> HeardEvents::about(const QObject* object,
+                                                   QAccessible::Event type) const {
+    std::vector<Event> found;
+    for (const Event& e : events)
+        if (e.object == object && e.type == type) found.push_back(e);
+    return found;
+}
 
 ModalWatchdog::ModalWatchdog() {
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { check(); });

@@ -8,11 +8,13 @@
 #define QTEST_QPA_MOUSE_HANDLING
 #endif
 
+#include <QAccessible>
 #include <QPoint>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -34,6 +36,27 @@ private:
     QTimer timer_;
     QWidget* seen_ = nullptr;
     int ticks_ = 0;
+};
+
+// What a screen reader would hear while one of these lives: Qt's accessibility is on,
+// as when a screen reader appears, and every event the windows report (behind the
+// view's own filter) is kept. One at a time.
+class HeardEvents {
+public:
+    struct Event {
+        const QObject* object;
+        QAccessible::Event type;
+        QAccessible::State changed; // of a state change
+        QString inserted;           // of a text change
+    };
+    HeardEvents();
+    ~HeardEvents();
+    HeardEvents(const HeardEvents&) = delete;
+    HeardEvents& operator=(const HeardEvents&) = delete;
+
+    std::vector<Event> events;
+    // The events of `type` about `object` heard so far.
+    std::vector<Event> about(const QObject* object, QAccessible::Event type) const;
 };
 
 // Runs `step` as soon as the event loop (usually a modal window's) gets to it.

@@ -668,6 +668,31 @@ TEST_F(QtViewTest, message_box_shows_caption_text_icon_and_one_ok) {
     EXPECT_EQ(seen.buttons, 1);
 }
 
+// A report that offers something to do has it as a button of the box itself, beside OK;
+// only that button runs it.
+TEST_F(QtViewTest, message_box_offers_its_action_as_a_button_beside_ok) {
+    const QString action = QStringLiteral(u"Открыть книгу цен…");
+    for (const bool choose : {false, true}) {
+        SCOPED_TRACE(choose ? "chosen" : "OK");
+        int buttons = 0;
+        later([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            buttons = static_cast<int>(box->buttons().size());
+            QAbstractButton* offered = nullptr;
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == action) offered = b;
+            ASSERT_NE(offered, nullptr);
+            (choose ? offered : box->button(QMessageBox::Ok))->click();
+        });
+        int acted = 0;
+        app.showException(
+            ui::OfferingError("Нет книги", action.toStdU16String(), [&] { ++acted; }));
+        EXPECT_EQ(buttons, 2);
+        EXPECT_EQ(acted, choose ? 1 : 0);
+    }
+}
+
 TEST_F(QtViewTest, edit_context_menu_pastes_and_copies_through_the_layer) {
     auto& form = newForm("Form1");
     auto& other = add<ui::CheckBox>(form, "CheckBox1", 10, 60, 120, 17);

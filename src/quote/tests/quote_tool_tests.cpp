@@ -10,6 +10,7 @@
 #include "convert/convert.h"
 #include "cost/quote.h"
 #include "prices/price_loader.h"
+#include "prices/workbook_formats.h"
 #include "testing/build_tree.h"
 #include "testing/child_process.h"
 #include "testing/pdf_text.h"
@@ -267,6 +268,15 @@ TEST_F(QuoteToolTest, etched_foil_and_brass_congreve_print_the_windows_quote_and
         << congreveJson.out;
     EXPECT_NE(congreveJson.out.find(R"("counterMatrices": 2)"), std::string::npos);
     EXPECT_NE(congreveJson.out.find(R"("text": "1700 руб.")"), std::string::npos);
+}
+
+// The help names the workbook formats and the fallback names from the reader's lists, as
+// `kliche --help` does, so that a format added to the reader shows there too.
+TEST_F(QuoteToolTest, help_lists_the_workbook_formats_and_the_fallback_names) {
+    const ToolRun run = runQuote({"--help"}, dir.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("(" + listedExtensions() + ")"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(listedFallbackNames()), std::string::npos);
 }
 
 TEST_F(QuoteToolTest, options_the_window_would_not_take_are_refused_by_name) {

@@ -38,7 +38,7 @@ void TestHost::runModal(Form& form) {
 
 void TestHost::messageBox(const std::u16string& text, const std::u16string& caption,
                           MessageIcon icon) {
-    messages.push_back({text, caption, icon});
+    messages.push_back({text, caption, icon, {}});
 }
 
 std::optional<std::u16string> TestHost::chooseFileToOpen(const FileChoice& choice) {

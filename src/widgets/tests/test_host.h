@@ -24,11 +24,18 @@ public:
         std::u16string text;
         std::u16string caption;
         MessageIcon icon;
+        std::u16string offered; // the button besides OK, if any
     };
 
     void runModal(Form& form) override;
     void messageBox(const std::u16string& text, const std::u16string& caption,
                     MessageIcon icon) override;
+    // Records the message with its button; chooses it when `chooseOffered` says so.
+    bool messageBoxOffering(const std::u16string& text, const std::u16string& caption,
+                            MessageIcon icon, const std::u16string& action) override {
+        messages.push_back({text, caption, icon, action});
+        return chooseOffered;
+    }
     std::u16string clipboardText() override { return clipboard; }
     void setClipboardText(const std::u16string& text) override { clipboard = text; }
     // Records the dialog and gives the next queued answer; a dialog with no answer
@@ -44,6 +51,7 @@ public:
     // Used when no script is queued; empty means an unexpected modal fails the test.
     std::function<void(Form&)> defaultModal;
     std::u16string clipboard;
+    bool chooseOffered = false;
     // The file dialogs opened, and what the user picks in the next ones (nothing: cancel).
     std::vector<FileChoice> fileDialogs;
     std::deque<std::optional<std::u16string>> fileAnswers;

@@ -464,6 +464,31 @@ TEST_F(ApplicationRules, escaping_failure_is_reported_and_input_goes_on) {
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
 }
 
+// A failure that offers something to do shows its button; what it offers runs only when
+// the user chooses it, and a failure of that is reported in turn.
+TEST_F(ApplicationRules, an_offering_failure_shows_its_button_and_runs_it_when_chosen) {
+    int acted = 0;
+    auto& btn = form.add<Button>(nullptr, "Btn");
+    btn.onClick = [&] {
+        throw OfferingError("Книга цен Price не найдена", u"Открыть книгу цен…", [&] {
+            ++acted;
+            throw std::runtime_error("не прочитана");
+        });
+    };
+    form.userClick(btn);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, u"Книга цен Price не найдена.");
+    EXPECT_EQ(host.messages[0].offered, u"Открыть книгу цен…");
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(acted, 0); // OK
+    host.chooseOffered = true;
+    form.userClick(btn);
+    EXPECT_EQ(acted, 1);
+    ASSERT_EQ(host.messages.size(), 3u);
+    EXPECT_EQ(host.messages[2].text, u"не прочитана.");
+    EXPECT_TRUE(host.messages[2].offered.empty());
+}
+
 TEST(ApplicationReport, full_stop_only_after_characters_above_it) {
     struct Row {
         std::u16string in, out;

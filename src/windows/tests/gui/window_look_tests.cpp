@@ -281,6 +281,102 @@ TEST_F(WindowLook, the_price_is_a_status_text_announced_whenever_a_price_appears
     EXPECT_TRUE(status->state().readOnly);
 }
 
+// What a screen reader hears: each change of a box's state, the user's click or the
+// window's own choice after it, as one state change with the state exposed (grayed as
+// indeterminate); the price once when it appears, with its text; a size rejection once.
+TEST_F(WindowLook, a_screen_reader_hears_each_box_change_the_price_and_a_rejection_once) {
+    qtview::HeardEvents heard;
+    std::vector<QCheckBox*> boxes;
+    for (QCheckBox* box : view->findChildren<QCheckBox*>())
+        boxes.push_back(box);
+    ASSERT_FALSE(boxes.empty());
+    int changes = 0;
+    const auto clickAndHear = [&](const char* name) {
+        SCOPED_TRACE(name);
+        std::vector<Qt::CheckState> before;
+        for (QCheckBox* box : boxes)
+            before.push_back(box->checkState());
+        heard.events.clear();
+        click(name);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            SCOPED_TRACE(boxes[i]->objectName().toStdString());
+            const Qt::CheckState now = boxes[i]->checkState();
+            // Pressing, focus and enabling report state changes of their own.
+            std::vector<qtview::HeardEvents::Event> events;
+            for (const auto& e : heard.about(boxes[i], QAccessible::StateChanged))
+                if (e.changed.checked || e.changed.checkStateMixed) events.push_back(e);
+            ASSERT_EQ(events.size(), now == before[i] ? 0U : 1U);
+            const QAccessible::State exposed =
+                QAccessible::queryAccessibleInterface(boxes[i])->state();
+            EXPECT_EQ(exposed.checked, now != Qt::Unchecked);
+            EXPECT_EQ(exposed.checkStateMixed, now == Qt::PartiallyChecked);
+            if (now == before[i]) continue;
+            ++changes;
+            EXPECT_EQ(events[0].changed.checked,
+                      (now == Qt::Unchecked) != (before[i] == Qt::Unchecked));
+            EXPECT_EQ(events[0].changed.checkStateMixed,
+                      (now == Qt::PartiallyChecked) != (before[i] == Qt::PartiallyChecked));
+        }
+    };
+    clickAndHear("CheckBox1"); // "Латунь"
+    clickAndHear("CheckBox6"); // "Тиснение": the window chooses other boxes for the user
+    EXPECT_GE(changes, 3);
+
+    auto* price = dynamic_cast<qtview::StatusLabel*>(widget("Label8"));
+    ASSERT_NE(price, nullptr);
+    const auto heardPrice = [&] {
+        EXPECT_EQ(heard.about(price, QAccessible::NameChanged).size(), 1U);
+        const auto texts = heard.about(price, QAccessible::TextUpdated);
+        ASSERT_EQ(texts.size(), 1U);
+        EXPECT_EQ(texts[0].inserted, price->text());
+        EXPECT_FALSE(price->text().isEmpty());
+    };
+    typeText(QStringLiteral("12,5"));
+    typeText(QStringLiteral("8,0"));
+    heard.events.clear();
+    click("Button1"); // "Рассчитать"
+    ASSERT_TRUE(f->Label8->visible());
+    heardPrice();
+    heard.events.clear();
+    clickAndHear("Button2"); // "Сброс" grays the boxes
+    EXPECT_TRUE(heard.about(price, QAccessible::NameChanged).empty()); // a hidden price is mute
+    clickAndHear("CheckBox1");
+    clickAndHear("CheckBox6");
+    typeText(QStringLiteral("12,5"));
+    typeText(QStringLiteral("8,0"));
+    heard.events.clear();
+    click("Button1");
+    heardPrice(); // the same price again is news
+
+    click("Button2");
+    click("CheckBox1");
+    click("CheckBox6");
+    typeText(QStringLiteral("45,0"));
+    typeText(QStringLiteral("10,0"));
+    heard.events.clear();
+    bool rejected = false;
+    std::vector<qtview::HeardEvents::Event> texts, names;
+    later([&] {
+        qtview::FormView* dialog = host.viewOf(*session.Form5);
+        ASSERT_NE(dialog, nullptr);
+        rejected = true;
+        const QObject* reason =
+            dynamic_cast<qtview::StatusLabel*>(dialog->widgetFor(std::string("Label1")));
+        // The reason is heard once the dialog is on screen, before the user answers it.
+        (void)QTest::qWaitFor(
+            [&] { return !heard.about(reason, QAccessible::TextUpdated).empty(); });
+        QTest::qWait(50);
+        texts = heard.about(reason, QAccessible::TextUpdated);
+        names = heard.about(reason, QAccessible::NameChanged);
+        QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    click("Button1");
+    ASSERT_TRUE(rejected);
+    ASSERT_EQ(texts.size(), 1U);
+    EXPECT_TRUE(texts[0].inserted.startsWith(QStringLiteral(u"Превышен максимальный")));
+    EXPECT_EQ(names.size(), 1U);
+}
+
 // The four views a user meets, drawn at the run's scale factor into the build
 // folder, each wholly inside the screen's available area.
 TEST_F(WindowLook, screenshots_of_the_typical_views_lie_inside_the_screen) {
