@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace kliche::qtview {
@@ -53,14 +54,41 @@ void QtHost::runModal(ui::Form& form) {
     if (previous && previous->isVisible()) previous->activateWindow();
 }
 
+QWidget* QtHost::shownWindow() const {
+    for (const auto& [form, view] : ownedViews_)
+        if (view && view->isVisible()) return view.get();
+    return nullptr;
+}
+
+namespace {
+
+// A message with no window of ours under it: a failure reported while the program starts,
+// before the main window is shown. It is then the program's only window, and the program
+// waits on it; so that it cannot wait unseen (behind another program's window, which the
+// system may keep in front of a starting program), it stays above the other windows and
+// asks for the keyboard once it is up. The toolkit centres it in the available area of
+// the screen.
+void standAlone(QMessageBox& box) {
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QTimer::singleShot(0, &box, [&box] {
+        box.raise();
+        box.activateWindow();
+    });
+}
+
+} // namespace
+
 void QtHost::messageBox(const std::u16string& text, const std::u16string& caption,
                         ui::MessageIcon icon) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
+    // The main window, when another program holds the keyboard.
+    if (!parent) parent = shownWindow();
     QMessageBox::Icon shown = QMessageBox::NoIcon;
     if (icon == ui::MessageIcon::Error) shown = QMessageBox::Critical;
     if (icon == ui::MessageIcon::Information) shown = QMessageBox::Information;
     QMessageBox box(shown, toQString(caption), toQString(text), QMessageBox::Ok, parent);
+    if (!parent) standAlone(box);
     box.exec();
 }
 

@@ -767,6 +767,47 @@ TEST_F(QtViewTest, a_hint_shows_readable_and_inside_the_screen) {
     QToolTip::setPalette(desktop);
 }
 
+// A message with no window of ours under it (a failure reported while the program
+// starts) is the program's only window, which it waits on: it stays above every other
+// window, inside the screen. Once the main window is up, a message belongs to it, even
+// while another program holds the keyboard.
+TEST_F(QtViewTest, a_message_before_the_main_window_stays_on_top_and_after_it_belongs_to_it) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Seen {
+        bool shown = false;
+        QWidget* parent = nullptr;
+        bool onTop = false;
+        bool inside = false;
+    };
+    const auto showMessage = [&] {
+        Seen seen;
+        later([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen.shown = QTest::qWaitForWindowExposed(box);
+            seen.parent = box->parentWidget();
+            seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            seen.inside = available.contains(box->frameGeometry());
+            box->button(QMessageBox::Ok)->click();
+        });
+        app.showMessage(u"Книга цен не найдена.");
+        return seen;
+    };
+    const Seen before = showMessage();
+    EXPECT_TRUE(before.shown);
+    EXPECT_EQ(before.parent, nullptr);
+    EXPECT_TRUE(before.onTop);
+    EXPECT_TRUE(before.inside);
+
+    auto& main = newForm("Form1");
+    FormView& view = showMain(main);
+    QApplication::setActiveWindow(nullptr); // another program's window is active
+    const Seen after = showMessage();
+    EXPECT_TRUE(after.shown);
+    EXPECT_EQ(after.parent, &view);
+    EXPECT_FALSE(after.onTop);
+}
+
 TEST_F(QtViewTest, edit_context_menu_pastes_and_copies_through_the_layer) {
     auto& form = newForm("Form1");
     auto& other = add<ui::CheckBox>(form, "CheckBox1", 10, 60, 120, 17);
