@@ -26,7 +26,6 @@ int expiryMilliseconds(const QString& text) {
 HintTip::HintTip() : QLabel(nullptr, Qt::ToolTip | Qt::BypassGraphicsProxyWidget) {
     // Without a parent, so that showing it raises no window (as the toolkit's own tips).
     setObjectName(QStringLiteral("hintTip"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setTextFormat(Qt::PlainText);
     setFont(QToolTip::font());
     // The desktop's tip colours where their text reads well, a readable text otherwise.
@@ -86,7 +85,14 @@ void HintTip::showHint(QWidget* over, const QPoint& pointer, const QString& text
 }
 
 void HintTip::hideHint() {
-    if (theTip) theTip->close();
+    // Let go at once, so that a tip asked for before this one is deleted is a new one.
+    HintTip* tip = theTip;
+    theTip = nullptr;
+    if (!tip) return;
+    qApp->removeEventFilter(tip);
+    tip->expiry_.stop();
+    tip->hide();
+    tip->deleteLater();
 }
 
 bool HintTip::eventFilter(QObject* watched, QEvent* event) {
