@@ -28,8 +28,9 @@ HintTip::HintTip() : QLabel(nullptr, Qt::ToolTip | Qt::BypassGraphicsProxyWidget
     setObjectName(QStringLiteral("hintTip"));
     setTextFormat(Qt::PlainText);
     setFont(QToolTip::font());
-    // The desktop's tip colours where their text reads well, a readable text otherwise.
-    const QPalette desktop = QToolTip::palette();
+    // The desktop's tip colours where their text reads well, a readable text otherwise:
+    // those set for tips in the program, else those of the desktop's theme.
+    const QPalette desktop = QToolTip::palette().resolve(QApplication::palette("QTipLabel"));
     const QColor background = desktop.color(QPalette::Inactive, QPalette::ToolTipBase);
     const QColor text =
         readableTextOn(background, desktop.color(QPalette::Inactive, QPalette::ToolTipText));
