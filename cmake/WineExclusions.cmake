@@ -68,10 +68,16 @@ set(KLICHE_WINE_EXCLUDED_app_tests
 # has none of the design's. This case runs on Qt's windows platform instead, as a test of
 # its own (QtViewTest.fonts_on_the_windows_platform).
 set(KLICHE_WINE_EXCLUDED_qtview_tests
-  QtViewTest.widgets_show_the_design_and_follow_every_change)
+  QtViewTest.widgets_show_the_design_and_follow_every_change
+  # The tip's contrast is measured on the text it draws, which needs a font; this case runs
+  # on the windows platform too, with the style's own tip colours (as a test of its own,
+  # QtViewTest.hint_tip_on_the_windows_platform).
+  QtViewTest.a_hint_shows_readable_and_inside_the_screen)
 # The same, and on the windows platform the check measures wrong: its metrics put the end
 # of "Гравировка" a pixel past its 80-pixel box (advance 81, ink box to 80), while the
 # pixels drawn end inside it (the last dark column is the box's last but one). The main
 # window's captions are looked at in scripts/windows.sh's screenshot instead.
 set(KLICHE_WINE_EXCLUDED_windows_gui_tests
-  WindowLook.every_caption_fits_the_box_it_was_designed_for)
+  WindowLook.every_caption_fits_the_box_it_was_designed_for
+  # The build-up tip's contrast, measured on drawn text, as the tip's case above.
+  WindowGuiTest.the_build_up_tip_stays_on_the_screen_and_reads_well)

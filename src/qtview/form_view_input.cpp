@@ -5,11 +5,13 @@
 #include "qtview/form_view.h"
 
 #include "qtview/accessibility.h"
+#include "qtview/hint_tip.h"
 #include "qtview/layer_key.h"
 #include "qtview/qt_convert.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -73,6 +75,15 @@ bool FormView::routeEvent(QObject* watched, QEvent* event) {
         else if (form_) // a control's own menu ("Копировать расчет"), else the window's
             showPopupMenu(c, static_cast<QWidget*>(watched),
                           static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    case QEvent::ToolTip: {
+        // A control's hint in the view's own tip; the style's tip is never shown.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        auto* widget = static_cast<QWidget*>(watched);
+        const QString hint = controls_.contains(watched) ? widget->toolTip() : QString();
+        HintTip::showHint(widget, help->globalPos(), hint);
+        if (hint.isEmpty()) event->ignore();
         return true;
     }
     case QEvent::FocusIn:

@@ -19,4 +19,11 @@ QPoint placeInside(const QRect& frame, const QRect& available) {
                   placeAlong(frame.y(), frame.height(), available.y(), available.height()));
 }
 
+QPoint placeTip(const QSize& size, const QPoint& pointer, const QRect& available) {
+    QRect tip(QPoint(pointer.x() + 2, pointer.y() + kTipBelowPointer), size);
+    if (available.isValid() && tip.bottom() > available.bottom())
+        tip.moveBottom(pointer.y() - kTipAbovePointer);
+    return placeInside(tip, available);
+}
+
 } // namespace kliche::qtview

@@ -201,4 +201,12 @@ QColor disabledTextOn(const QColor& background) {
     return relativeLuminance(background) > 0.18 ? QColor(0, 0, 0) : QColor(255, 255, 255);
 }
 
+QColor readableTextOn(const QColor& background, const QColor& preferred) {
+    constexpr double kReadable = 4.5;
+    if (contrastRatio(preferred, background) >= kReadable) return preferred;
+    const QColor black(0, 0, 0);
+    const QColor white(255, 255, 255);
+    return contrastRatio(black, background) >= contrastRatio(white, background) ? black : white;
+}
+
 } // namespace kliche::qtview

@@ -23,5 +23,8 @@ double contrastRatio(const QColor& a, const QColor& b);
 // A disabled control's text: a dark grey, plainly greyer than enabled text yet
 // readable (at least 3 : 1) on the given background; a light grey on a dark one.
 QColor disabledTextOn(const QColor& background);
+// Text that reads at least 4.5 : 1 on the background: the preferred colour when it
+// does, otherwise black or white, whichever reads better (one of them always does).
+QColor readableTextOn(const QColor& background, const QColor& preferred);
 
 } // namespace kliche::qtview

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 namespace kliche::qtview {
@@ -54,20 +55,43 @@ void QtHost::runModal(ui::Form& form) {
     if (previous && previous->isVisible()) previous->activateWindow();
 }
 
+QWidget* QtHost::shownWindow() const {
+    for (const auto& [form, view] : ownedViews_)
+        if (view && view->isVisible()) return view.get();
+    return nullptr;
+}
+
 namespace {
 
-// Runs a message box over the modal window or the active one; true when the button
-// captioned `action` was chosen.
+// A message with no window of ours under it: a failure reported while the program starts,
+// before the main window is shown. It is then the program's only window, and the program
+// waits on it; so that it cannot wait unseen (behind another program's window, which the
+// system may keep in front of a starting program), it stays above the other windows and
+// asks for the keyboard once it is up. The toolkit centres it in the available area of
+// the screen.
+void standAlone(QMessageBox& box) {
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    QTimer::singleShot(0, &box, [&box] {
+        box.raise();
+        box.activateWindow();
+    });
+}
+
+// Runs a message box over the modal window or the active one, else over `mainWindow` (the
+// main window, when another program holds the keyboard); true when the button captioned
+// `action` was chosen.
 bool runMessageBox(const std::u16string& text, const std::u16string& caption, ui::MessageIcon icon,
-                   const std::u16string* action) {
+                   const std::u16string* action, QWidget* mainWindow) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = QApplication::activeWindow();
+    if (!parent) parent = mainWindow;
     QMessageBox::Icon shown = QMessageBox::NoIcon;
     if (icon == ui::MessageIcon::Error) shown = QMessageBox::Critical;
     if (icon == ui::MessageIcon::Information) shown = QMessageBox::Information;
     QMessageBox box(shown, toQString(caption), toQString(text), QMessageBox::Ok, parent);
     QPushButton* offered =
         action ? box.addButton(toQString(*action), QMessageBox::ActionRole) : nullptr;
+    if (!parent) standAlone(box);
     box.exec();
     return offered && box.clickedButton() == offered;
 }
@@ -76,12 +100,12 @@ bool runMessageBox(const std::u16string& text, const std::u16string& caption, ui
 
 void QtHost::messageBox(const std::u16string& text, const std::u16string& caption,
                         ui::MessageIcon icon) {
-    runMessageBox(text, caption, icon, nullptr);
+    runMessageBox(text, caption, icon, nullptr, shownWindow());
 }
 
 bool QtHost::messageBoxOffering(const std::u16string& text, const std::u16string& caption,
                                 ui::MessageIcon icon, const std::u16string& action) {
-    return runMessageBox(text, caption, icon, &action);
+    return runMessageBox(text, caption, icon, &action, shownWindow());
 }
 
 void QtHost::formShown(ui::Form& form) {

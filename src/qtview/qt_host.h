@@ -24,6 +24,9 @@ public:
     // Shows the form application-modal and returns once form.close() has run; the
     // view is destroyed before this returns.
     void runModal(ui::Form& form) override;
+    // Over the window that has the keyboard, else over the main window; with neither (a
+    // failure reported at start-up, before the main window is shown) it is the only
+    // window and stays above the others.
     void messageBox(const std::u16string& text, const std::u16string& caption,
                     ui::MessageIcon icon) override;
     bool messageBoxOffering(const std::u16string& text, const std::u16string& caption,
@@ -40,6 +43,9 @@ public:
     FormView* viewOf(const ui::Form& form) const;
 
 private:
+    // A window of ours on screen that runs no modal loop (the main window), or nullptr.
+    QWidget* shownWindow() const;
+
     std::map<const ui::Form*, FormView*> views_;
     std::map<const ui::Form*, std::unique_ptr<FormView>> ownedViews_; // non-modal forms
 };

@@ -2,13 +2,17 @@
 
 #include "qtview/accessibility.h"
 #include "qtview/form_view.h"
+#include "qtview/qt_convert.h"
 #include "qtview/qt_host.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHash>
+#include <QImage>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 // Qt hands accessibility events on only while the platform's accessibility is active,
@@ -113,6 +117,22 @@ bool renderFormToPng(ui::Form& form, const QString& path) {
         if (FormView* view = host->viewOf(form)) return view->grab().save(path, "PNG");
     FormView view(form);
     return view.grab().save(path, "PNG");
+}
+
+double drawnTextContrast(const QImage& image, const QRect& area) {
+    const QRect inside = area.intersected(image.rect());
+    QHash<QRgb, int> counts;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    if (counts.isEmpty()) return 1.0;
+    QRgb background = counts.constBegin().key();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(background)) background = it.key();
+    double best = 1.0;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        best = std::max(best, contrastRatio(QColor(it.key()), QColor(background)));
+    return best;
 }
 
 namespace {

@@ -16,6 +16,8 @@
 #include <functional>
 #include <vector>
 
+class QImage;
+class QRect;
 class QWidget;
 
 namespace kliche::ui {
@@ -72,6 +74,10 @@ void typeText(const QString& text);
 // Draws the form's window (its self-painted frame included) into a PNG file; builds
 // a temporary view when the form has none. For checking a design by eye.
 bool renderFormToPng(ui::Form& form, const QString& path);
+
+// The contrast at which text drawn in `area` of `image` reads: the background is the
+// colour most of the area shows, the text the pixel that stands out from it the most.
+double drawnTextContrast(const QImage& image, const QRect& area);
 
 // main() of a GUI test program: a 1920 × 1080 offscreen screen unless another
 // platform is chosen, and no platform chatter about what offscreen windows lack.

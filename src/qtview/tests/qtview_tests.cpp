@@ -4,6 +4,7 @@
 #include "qtview/tests/qt_test_support.h"
 
 #include "qtview/form_view.h"
+#include "qtview/hint_tip.h"
 #include "qtview/layer_key.h"
 #include "qtview/placement.h"
 #include "qtview/qt_convert.h"
@@ -19,6 +20,7 @@
 #include <QContextMenuEvent>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <string>
@@ -166,6 +169,55 @@ TEST(PlacementTest, a_window_keeps_its_place_when_it_fits_and_moves_the_least_ot
     }
     // A panel at the top: the available area starts below it.
     EXPECT_EQ(placeInside(QRect(10, 0, 100, 100), QRect(0, 30, 800, 570)), QPoint(10, 30));
+}
+
+TEST(PlacementTest, a_tip_goes_below_the_pointer_or_above_it_and_stays_inside_the_screen) {
+    const QRect screen(0, 0, 1600, 1000);
+    // The price's build-up: about 330 × 190 pixels.
+    const QSize tip(330, 190);
+    struct Row {
+        const char* name;
+        QRect available;
+        QPoint pointer;
+        QPoint at;
+    };
+    const Row rows[] = {
+        {"room_below", screen, QPoint(700, 400), QPoint(702, 416)},
+        // The result label of a window placed at y = 220.
+        {"screen_ends_below", screen, QPoint(700, 880), QPoint(702, 687)},
+        {"right_edge", screen, QPoint(1500, 400), QPoint(1270, 416)},
+        {"panel_below", QRect(0, 0, 1600, 960), QPoint(700, 760), QPoint(702, 567)},
+        {"room_neither_above_nor_below", QRect(0, 0, 1600, 300), QPoint(700, 150), QPoint(702, 0)},
+        {"larger_than_the_screen", QRect(0, 0, 300, 150), QPoint(100, 100), QPoint(0, 0)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QPoint at = placeTip(tip, row.pointer, row.available);
+        EXPECT_EQ(at, row.at);
+        if (tip.width() <= row.available.width() && tip.height() <= row.available.height()) {
+            EXPECT_TRUE(row.available.contains(QRect(at, tip)));
+        }
+    }
+}
+
+TEST(ColourTest, text_that_reads_poorly_gives_way_to_black_or_white) {
+    struct Row {
+        const char* name;
+        QColor background, preferred, expected;
+    };
+    const Row rows[] = {
+        {"grey_on_white", Qt::white, QColor(0xA6, 0xA6, 0xA6), Qt::black},
+        {"black_on_tip_yellow", QColor(0xFF, 0xFF, 0xE1), Qt::black, Qt::black},
+        {"dark_grey_on_white_reads", Qt::white, QColor(0x59, 0x59, 0x59), QColor(0x59, 0x59, 0x59)},
+        {"grey_on_dark_grey", QColor(0x30, 0x30, 0x30), QColor(0x60, 0x60, 0x60), Qt::white},
+        {"mid_grey_background", QColor(0x77, 0x77, 0x77), QColor(0x80, 0x80, 0x80), Qt::black},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QColor text = readableTextOn(row.background, row.preferred);
+        EXPECT_EQ(text, row.expected);
+        EXPECT_GE(contrastRatio(text, row.background), 4.5);
+    }
 }
 
 TEST_F(QtViewTest, mouse_click_on_a_box_toggles_it_through_the_layer_unless_it_is_disabled) {
@@ -691,6 +743,94 @@ TEST_F(QtViewTest, message_box_offers_its_action_as_a_button_beside_ok) {
         EXPECT_EQ(buttons, 2);
         EXPECT_EQ(acted, choose ? 1 : 0);
     }
+}
+
+// A control's hint comes up in the view's own tip: whole, readable whatever colours the
+// desktop gives tips (some styles draw them grey on white), and inside the screen even
+// where the control sits just above the screen's bottom edge.
+TEST_F(QtViewTest, a_hint_shows_readable_and_inside_the_screen) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    auto& form = newForm("Form1", 400, 300);
+    form.setPosition(200, available.bottom() - 320);
+    auto& label = add<ui::Label>(form, "Label8", 20, 250, 200, 24);
+    label.setCaption(u"1500 руб.");
+    std::u16string hint;
+    for (int line = 1; line <= 9; ++line)
+        hint +=
+            u"Строка " + std::u16string(1, static_cast<char16_t>(u'0' + line)) + u": 100,00 руб.\n";
+    hint += u"Итого: 1500,00 руб.";
+    label.setHint(hint);
+    FormView& view = showMain(form);
+    QWidget* shown = view.widgetFor(label);
+    ASSERT_NE(shown, nullptr);
+
+    const QPalette desktop = QToolTip::palette();
+    QPalette grey = desktop;
+    grey.setColor(QPalette::All, QPalette::ToolTipBase, Qt::white);
+    grey.setColor(QPalette::All, QPalette::ToolTipText, QColor(0xA6, 0xA6, 0xA6));
+    struct Row {
+        const char* name;
+        QPalette tips;
+    };
+    for (const Row& row : {Row{"desktop_tips", desktop}, Row{"grey_on_white_tips", grey}}) {
+        SCOPED_TRACE(row.name);
+        QToolTip::setPalette(row.tips);
+        const QPoint pointer = shown->mapToGlobal(QPoint(30, 12));
+        QHelpEvent help(QEvent::ToolTip, QPoint(30, 12), pointer);
+        QApplication::sendEvent(shown, &help);
+        HintTip* tip = HintTip::shown();
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
+        EXPECT_EQ(tip->text(), toQString(hint));
+        EXPECT_TRUE(available.contains(tip->frameGeometry())) << tip->frameGeometry().y();
+        EXPECT_FALSE(tip->frameGeometry().contains(pointer)); // above it, not over it
+        EXPECT_GE(drawnTextContrast(tip->grab().toImage(), tip->contentsRect()), 4.5);
+        // A click anywhere puts it away.
+        QTest::mouseClick(view.clientArea(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(HintTip::shown(), nullptr);
+    }
+    QToolTip::setPalette(desktop);
+}
+
+// A message with no window of ours under it (a failure reported while the program
+// starts) is the program's only window, which it waits on: it stays above every other
+// window, inside the screen. Once the main window is up, a message belongs to it, even
+// while another program holds the keyboard.
+TEST_F(QtViewTest, a_message_before_the_main_window_stays_on_top_and_after_it_belongs_to_it) {
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Seen {
+        bool shown = false;
+        QWidget* parent = nullptr;
+        bool onTop = false;
+        bool inside = false;
+    };
+    const auto showMessage = [&] {
+        Seen seen;
+        later([&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen.shown = QTest::qWaitForWindowExposed(box);
+            seen.parent = box->parentWidget();
+            seen.onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+            seen.inside = available.contains(box->frameGeometry());
+            box->button(QMessageBox::Ok)->click();
+        });
+        app.showMessage(u"Книга цен не найдена.");
+        return seen;
+    };
+    const Seen before = showMessage();
+    EXPECT_TRUE(before.shown);
+    EXPECT_EQ(before.parent, nullptr);
+    EXPECT_TRUE(before.onTop);
+    EXPECT_TRUE(before.inside);
+
+    auto& main = newForm("Form1");
+    FormView& view = showMain(main);
+    QApplication::setActiveWindow(nullptr); // another program's window is active
+    const Seen after = showMessage();
+    EXPECT_TRUE(after.shown);
+    EXPECT_EQ(after.parent, &view);
+    EXPECT_FALSE(after.onTop);
 }
 
 TEST_F(QtViewTest, edit_context_menu_pastes_and_copies_through_the_layer) {

@@ -5,6 +5,7 @@
 
 #include "prices/price_loader.h"
 #include "qtview/form_view.h"
+#include "qtview/hint_tip.h"
 #include "qtview/qt_convert.h"
 #include "qtview/qt_host.h"
 #include "testing/build_tree.h"
@@ -18,10 +19,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <filesystem>
@@ -87,6 +92,46 @@ TEST_F(WindowGuiTest, brass_foil_order_from_clicks_and_keys_to_the_price) {
     EXPECT_FALSE(calculate->isEnabled());
     EXPECT_TRUE(qtview::renderFormToPng(*f, (QString::fromUtf8(kliche::buildtree::testOutput) +
                                              QStringLiteral("/main_window_result.png"))));
+}
+
+// The build-up comes up whole and readable over the price even with the window low on
+// the screen (as at y = 220 on a screen 1000 pixels high), its last line included: above
+// the pointer where the screen ends below it.
+TEST_F(WindowGuiTest, the_build_up_tip_stays_on_the_screen_and_reads_well) {
+    click("CheckBox1"); // "Латунь"
+    click("CheckBox6"); // "Тиснение"
+    typeText(QStringLiteral("12.5"));
+    typeText(QStringLiteral("8,0"));
+    clickWidget(widget("Button1"));
+    auto* result = static_cast<QLabel*>(widget("Label8"));
+    ASSERT_TRUE(result->isVisible());
+    const QRect available = view->screen()->availableGeometry();
+    // The window's bottom edge on the screen's: no room for the tip below the price.
+    view->move(view->x(), available.bottom() + 1 - view->frameGeometry().height());
+    QApplication::processEvents();
+    const QPoint at(result->width() / 2, result->height() / 2);
+    const QPoint pointer = result->mapToGlobal(at);
+    QHelpEvent help(QEvent::ToolTip, at, pointer);
+    QApplication::sendEvent(result, &help);
+    qtview::HintTip* tip = qtview::HintTip::shown();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tip));
+    EXPECT_TRUE(tip->text().endsWith(QStringLiteral(u"\nИтого: 5467,5 руб.")));
+    EXPECT_TRUE(available.contains(tip->frameGeometry()));
+    EXPECT_LT(tip->frameGeometry().bottom(), pointer.y());
+    EXPECT_GE(qtview::drawnTextContrast(tip->grab().toImage(), tip->contentsRect()), 4.5);
+
+    // The window with the tip where it stands, for the eye.
+    const QRect area = view->frameGeometry().united(tip->frameGeometry());
+    QPixmap canvas(area.size());
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    painter.drawPixmap(view->geometry().topLeft() - area.topLeft(), view->grab());
+    painter.drawPixmap(tip->geometry().topLeft() - area.topLeft(), tip->grab());
+    painter.end();
+    EXPECT_TRUE(canvas.save(QString::fromUtf8(kliche::buildtree::testOutput) +
+                            QStringLiteral("/look_build_up_tip.png")));
+    qtview::HintTip::hideHint();
 }
 
 TEST_F(WindowGuiTest, price_shows_its_build_up_and_copies_the_quote_until_reset) {
