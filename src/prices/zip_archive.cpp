@@ -324,7 +324,8 @@ ZipArchive::ZipArchive(void* handle, std::unique_ptr<Source> source, std::string
 
 ZipArchive::ZipArchive(ZipArchive&& other) noexcept
     : zip_(std::exchange(other.zip_, nullptr)), source_(std::move(other.source_)),
-      name_(std::move(other.name_)), index_(std::move(other.index_)), entries_(other.entries_) {}
+      name_(std::move(other.name_)), index_(std::move(other.index_)), entries_(other.entries_),
+      inflated_(other.inflated_) {}
 
 ZipArchive::~ZipArchive() {
     if (zip_) unzClose(handle(zip_));
@@ -484,6 +485,16 @@ ZipArchive::PartReader::PartReader(ZipArchive& archive, const Entry& entry, std:
         fail(file, "отклонена: часть " + part_ + " сжата в " +
                        std::to_string(size_ / (packed_ + 1)) +
                        " раз, так сжимаются только искусственные данные.");
+    // The declared size is the size inflated (checked at the end), so the bound holds
+    // before a byte is inflated.
+    if (size_ > kWorkbookInflateLimit - archive_.inflated_)
+        fail(file, "отклонена: часть " + part_ + " распаковывается в " + megabytes(size_) +
+                       (size_ > kWorkbookInflateLimit ? ""
+                                                      : ", а с уже прочитанными частями — в " +
+                                                            megabytes(archive_.inflated_ + size_)) +
+                       ", больше допустимых " + megabytes(kWorkbookInflateLimit) +
+                       " на всю книгу.");
+    archive_.inflated_ += size_;
     if (st.flag & 1) failProtected(file); // the part is encrypted
     if (st.compression_method != 0 && st.compression_method != Z_DEFLATED)
         damaged(file, "часть " + part_ + " сжата неизвестным способом");

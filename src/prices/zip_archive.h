@@ -3,10 +3,11 @@
 // inflating it within bounds. The file comes from outside, so its directory is read
 // twice, by the zip library and by this file, and must give one reading: every part's
 // local header carries the part's own name, and no two parts share a name (ignoring
-// case) or a byte of the archive. A part is refused up front when its declared size or
-// its compression ratio is out of bounds, and a part read from is inflated to its end,
-// where its length must be the declared one (and, stored, the length of its data) and
-// its CRC must match. Nothing outside this file sees the zip library.
+// case) or a byte of the archive. A part is refused up front when its declared size, its
+// compression ratio or what the workbook has inflated with it is out of bounds, and a
+// part read from is inflated to its end, where its length must be the declared one (and,
+// stored, the length of its data) and its CRC must match. Nothing outside this file sees
+// the zip library.
 
 #include "prices/workbook_file.h"
 
@@ -28,6 +29,14 @@ inline constexpr std::uint64_t kSmallPartLimit = 16ull << 20;
 // A part above this size that inflates more than kMaxRatio times is a bomb, not a sheet.
 inline constexpr std::uint64_t kRatioCheckFrom = 4ull << 20;
 inline constexpr std::uint64_t kMaxRatio = 500;
+// What the parts read from one workbook may inflate to together. Every part read is
+// inflated to its end (for its CRC) whatever the reader needed of it, so this bounds the
+// time a workbook takes: the slowest bytes to inflate (random letters, no repeats to
+// copy) cost some 5 ms a megabyte of CPU on a busy machine, so 384 MB stay under 2 s.
+// A price sheet with its shared strings is a few megabytes; the largest honest content
+// the reader is known to meet, a customer list of 250,000 rows kept before the prices in
+// the same .ods, inflates to some 280 MB.
+inline constexpr std::uint64_t kWorkbookInflateLimit = 384ull << 20;
 
 class ZipArchive {
 public:
@@ -105,6 +114,8 @@ private:
     // The parts by name folded to lower case; every name is there once.
     std::map<std::string, Entry> index_;
     std::uint64_t entries_ = 0;
+    // The declared sizes of the parts opened so far, against kWorkbookInflateLimit.
+    std::uint64_t inflated_ = 0;
 };
 
 } // namespace kliche::workbook

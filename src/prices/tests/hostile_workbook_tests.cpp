@@ -1354,4 +1354,68 @@ TEST_P(OneReading, TheArchiveIsReadOneWayOrRefused) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, OneReading, ::testing::ValuesIn(archiveShapes()), RowName());
 
+// ---- what a workbook may inflate to ---------------------------------------------------
+
+// Every part read is inflated to its end, so what the parts of one workbook declare is
+// bounded together, before any of it is inflated: one part past the bound, and a second
+// part that takes an honest first one past it.
+TEST(WorkbookInflateBound, APartTakingTheWorkbookPastTheBoundIsRefusedUpFront) {
+    std::mt19937 random(7);
+    // A stored sheet of 1 MB declaring 385 MB: within the ratio, beyond the bound.
+    Parts parts = xlsx(kM2Row + "<!--" + noise(random, 1u << 20) + "-->");
+    HandZip declared;
+    for (const auto& [name, content] : parts) {
+        HandPart part = handPart(name, content, name == "xl/worksheets/sheet1.xml");
+        if (part.stored) part.declaredSize = 385ull << 20;
+        declared.add(part);
+    }
+    EXPECT_EQ(refusal(declared.finish(false)),
+              "Книга цен Price отклонена: часть xl/worksheets/sheet1.xml распаковывается в 385 МБ, "
+              "больше допустимых 384 МБ на всю книгу.");
+
+    // A sheet of 200 MB read whole (M2 names shared string 0), then 190 MB of strings.
+    const auto filler = [&](std::uint64_t megabytes) {
+        return [&random, left = megabytes << 20](std::string& piece) mutable {
+            while (left > 0 && piece.size() < (1u << 20)) {
+                const std::string comment =
+                    "<!--" + noise(random, 8) + "-->" + std::string(2000, ' ');
+                const std::size_t n =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(left, comment.size()));
+                piece.append(comment, 0, n);
+                left -= n;
+            }
+            return left > 0;
+        };
+    };
+    StreamedZip zip;
+    for (const auto& [name, content] : xlsx(R"(<row r="2"><c r="M2" t="s"><v>0</v></c></row>)")) {
+        if (name != "xl/worksheets/sheet1.xml") {
+            zip.add(name, [&](std::string& piece) { return piece = content, false; });
+            continue;
+        }
+        const std::size_t end = content.find("</worksheet>");
+        int stage = 0;
+        auto tail = filler(200);
+        zip.add(name, [&](std::string& piece) {
+            if (stage == 0) return piece = content.substr(0, end) + "<!--", ++stage, true;
+            if (stage == 1 && tail(piece)) return true;
+            return stage = 2, piece += "-->" + content.substr(end), false;
+        });
+    }
+    {
+        int stage = 0;
+        auto tail = filler(190);
+        zip.add("xl/sharedStrings.xml", [&](std::string& piece) {
+            if (stage == 0)
+                return piece = "<sst xmlns=\"" + kMain + "\"><si><t>30</t></si><!--", ++stage, true;
+            if (stage == 1 && tail(piece)) return true;
+            return stage = 2, piece += "--></sst>", false;
+        });
+    }
+    // 200 MB and 190 MB, each with a few bytes more, counted in whole megabytes rounded up.
+    EXPECT_EQ(refusal(zip.finish()),
+              "Книга цен Price отклонена: часть xl/sharedStrings.xml распаковывается в 191 МБ, а "
+              "с уже прочитанными частями — в 391 МБ, больше допустимых 384 МБ на всю книгу.");
+}
+
 } // namespace
