@@ -1020,9 +1020,14 @@ class HandZip {
 public:
     // Writes the part's local header and data; returns where the header starts.
     std::uint64_t add(const HandPart& part) {
+        const std::uint64_t at = write(part);
+        records_.push_back({part, at});
+        return at;
+    }
+    // Writes the part's local header and data without a directory record.
+    std::uint64_t write(const HandPart& part) {
         const std::uint64_t at = out_.size();
         out_ += local(part);
-        records_.push_back({part, at});
         return at;
     }
     // A directory record for a part whose local header is already at `at`.
@@ -1046,6 +1051,46 @@ public:
 
     // The directory and its end; with `zip64End`, behind a zip64 end record and locator.
     std::string finish(bool zip64End) {
+        const auto [at, size] = writeRecords();
+        if (zip64End) {
+            const std::uint64_t record = zip64EndRecord(at, size);
+            put(out_, 0x07064b50, 4), put(out_, 0, 4), put(out_, record, 8), put(out_, 1, 4);
+        }
+        endRecord(at, size, "");
+        return std::move(out_);
+    }
+
+    // Two directories: `hidden` (records as point() takes them) behind a zip64 end record
+    // with no locator before the end record, then the records added, behind the plain end
+    // record, whose comment holds a zip64 locator pointing at the hidden one. A reader
+    // that looks for the locator from the end of the file takes the hidden directory, one
+    // that looks for it just before the end record takes the other.
+    std::string finishWithHiddenDirectory(std::vector<std::pair<HandPart, std::uint64_t>> hidden) {
+        std::swap(records_, hidden);
+        const auto [hiddenAt, hiddenSize] = writeRecords();
+        const std::uint64_t record = zip64EndRecord(hiddenAt, hiddenSize);
+        std::swap(records_, hidden);
+        const auto [at, size] = writeRecords();
+        std::string locator;
+        put(locator, 0x07064b50, 4), put(locator, 0, 4), put(locator, record, 8),
+            put(locator, 1, 4);
+        endRecord(at, size, locator);
+        return std::move(out_);
+    }
+
+    // The parts of `parts` in order, each stored when named in `stored`, all zip64 or not.
+    static std::string of(const Parts& parts, bool zip64,
+                          const std::vector<std::string>& stored = {}) {
+        HandZip zip;
+        for (const auto& [name, content] : parts)
+            zip.add(handPart(name, content,
+                             std::find(stored.begin(), stored.end(), name) != stored.end(), zip64));
+        return zip.finish(zip64);
+    }
+
+private:
+    // Writes a directory record for each record; returns where they start and their size.
+    std::pair<std::uint64_t, std::uint64_t> writeRecords() {
         const std::uint64_t at = out_.size();
         for (const auto& [part, header] : records_) {
             const Sizes s = sizes(part);
@@ -1062,30 +1107,23 @@ public:
                 put(out_, 1, 2), put(out_, 16, 2), put(out_, s.size, 8),
                     put(out_, s.data.size(), 8);
         }
-        const std::uint64_t size = out_.size() - at;
-        if (zip64End) {
-            const std::uint64_t record = out_.size();
-            put(out_, 0x06064b50, 4), put(out_, 44, 8), put(out_, 45, 2), put(out_, 45, 2);
-            put(out_, 0, 4), put(out_, 0, 4), put(out_, records_.size(), 8);
-            put(out_, records_.size(), 8), put(out_, size, 8), put(out_, at, 8);
-            put(out_, 0x07064b50, 4), put(out_, 0, 4), put(out_, record, 8), put(out_, 1, 4);
-        }
+        return {at, out_.size() - at};
+    }
+    // A zip64 end record for the directory at `at`; returns where it starts.
+    std::uint64_t zip64EndRecord(std::uint64_t at, std::uint64_t size) {
+        const std::uint64_t record = out_.size();
+        put(out_, 0x06064b50, 4), put(out_, 44, 8), put(out_, 45, 2), put(out_, 45, 2);
+        put(out_, 0, 4), put(out_, 0, 4), put(out_, records_.size(), 8);
+        put(out_, records_.size(), 8), put(out_, size, 8), put(out_, at, 8);
+        return record;
+    }
+    void endRecord(std::uint64_t at, std::uint64_t size, const std::string& comment) {
         put(out_, 0x06054b50, 4), put(out_, 0, 2), put(out_, 0, 2), put(out_, records_.size(), 2);
-        put(out_, records_.size(), 2), put(out_, size, 4), put(out_, at, 4), put(out_, 0, 2);
-        return std::move(out_);
+        put(out_, records_.size(), 2), put(out_, size, 4), put(out_, at, 4);
+        put(out_, comment.size(), 2);
+        out_ += comment;
     }
 
-    // The parts of `parts` in order, each stored when named in `stored`, all zip64 or not.
-    static std::string of(const Parts& parts, bool zip64,
-                          const std::vector<std::string>& stored = {}) {
-        HandZip zip;
-        for (const auto& [name, content] : parts)
-            zip.add(handPart(name, content,
-                             std::find(stored.begin(), stored.end(), name) != stored.end(), zip64));
-        return zip.finish(zip64);
-    }
-
-private:
     struct Sizes {
         std::string data; // as written: stored or deflated
         std::uint64_t size = 0;
@@ -1257,6 +1295,24 @@ std::vector<ArchiveShape> archiveShapes() {
          damagedReport("часть " + kPriceSheet + " распаковывается в " +
                        std::to_string(sheetOf(sample()).size() + 17) + " байт, а объявлено " +
                        std::to_string(sheetOf(sample()).size())),
+         {}},
+        // The hidden directory lists a second copy of the price sheet, B3 1500 made 15000.
+        {"a second directory that only a search from the end of the file finds",
+         [=] {
+             HandZip zip;
+             std::vector<std::pair<HandPart, std::uint64_t>> hidden;
+             for (const auto& [name, content] : sample()) {
+                 const HandPart part = handPart(name, content);
+                 const std::uint64_t at = zip.add(part);
+                 if (name != kPriceSheet) hidden.emplace_back(part, at);
+             }
+             const HandPart copy =
+                 handPart(kPriceSheet,
+                          sheetOf(changed(sample(), kPriceSheet, "<v>1500</v>", "<v>15000</v>")));
+             hidden.emplace_back(copy, zip.write(copy));
+             return zip.finishWithHiddenDirectory(hidden);
+         },
+         damagedReport("архив не читается (оглавление архива испорчено или файл обрезан)"),
          {}},
         {"sample as zip64", [=] { return HandZip::of(sample(), true); }, "", zipOf(sample)},
         {"sample as zip64, price sheet stored",
