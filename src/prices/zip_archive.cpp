@@ -123,7 +123,10 @@ bool takeZip64Values(std::string_view extra, Recorded& part, bool size, bool pac
 
 // The central directory read the way the zip library reads it: the last end record in
 // reach, the zip64 end record when a locator stands just before it, then every record.
-Directory readDirectory(const ReadAt& read, std::uint64_t fileSize, const std::string& file) {
+// `walked` is how many records the library found: a directory of another length is
+// another reading, refused before any of it is held.
+Directory readDirectory(const ReadAt& read, std::uint64_t fileSize, std::uint64_t walked,
+                        const std::string& file) {
     const auto broken = [&] { failOpen(file, true); };
     const std::size_t reach =
         static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kEndRecordReach));
@@ -145,7 +148,8 @@ Directory readDirectory(const ReadAt& read, std::uint64_t fileSize, const std::s
         recordAt = at;
         count = little(zip64 + 32, 8), size = little(zip64 + 40, 8), offset = little(zip64 + 48, 8);
     }
-    if (offset > recordAt || size > recordAt - offset || count > size / kDirectoryRecordSize)
+    if (offset > recordAt || size > recordAt - offset || count > size / kDirectoryRecordSize ||
+        count != walked)
         broken();
 
     Directory directory;
@@ -396,10 +400,9 @@ ZipArchive ZipArchive::open(std::unique_ptr<Source> source, std::string displayN
     const ReadAt read = [&s](std::uint64_t at, char* into, std::size_t n) {
         return s.readAt(at, into, n);
     };
-    Directory directory = readDirectory(read, s.size(), file);
+    Directory directory = readDirectory(read, s.size(), walked.size(), file);
     // Both readings must find the same records with the same names; where they part, some
     // other reader may take either.
-    if (directory.parts.size() != walked.size()) failOpen(file, true);
     for (std::size_t i = 0; i < walked.size(); ++i) {
         const Recorded& part = directory.parts[i];
         if (walked[i].pos.pos_in_zip_directory + directory.before != part.record ||

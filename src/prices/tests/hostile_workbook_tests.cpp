@@ -1088,11 +1088,30 @@ public:
         return zip.finish(zip64);
     }
 
+    // One directory with one record more than the end record counts: the end record's
+    // size spans the extra record and a zip64 end record that counts it, which a locator
+    // in the end record's comment points at.
+    std::string finishWithOneMoreForTheLocator(const HandPart& extra, std::uint64_t extraAt) {
+        const std::size_t counted = records_.size();
+        const auto [at, size] = writeRecords();
+        records_.emplace_back(extra, extraAt);
+        const std::uint64_t extraSize = writeRecords(counted).second;
+        const std::uint64_t record = zip64EndRecord(at, size + extraSize);
+        records_.pop_back();
+        std::string locator;
+        put(locator, 0x07064b50, 4), put(locator, 0, 4), put(locator, record, 8),
+            put(locator, 1, 4);
+        endRecord(at, out_.size() - at, locator);
+        return std::move(out_);
+    }
+
 private:
-    // Writes a directory record for each record; returns where they start and their size.
-    std::pair<std::uint64_t, std::uint64_t> writeRecords() {
+    // Writes a directory record for each record from `from` on; returns where they start
+    // and their size.
+    std::pair<std::uint64_t, std::uint64_t> writeRecords(std::size_t from = 0) {
         const std::uint64_t at = out_.size();
-        for (const auto& [part, header] : records_) {
+        for (std::size_t i = from; i < records_.size(); ++i) {
+            const auto& [part, header] = records_[i];
             const Sizes s = sizes(part);
             const bool extra = part.zip64 && !part.extraLeftOut;
             put(out_, 0x02014b50, 4), put(out_, part.zip64 ? 45 : 20, 2);
@@ -1213,6 +1232,20 @@ std::vector<ArchiveShape> archiveShapes() {
         throw std::runtime_error("no price sheet");
     };
     const std::string sizeWithoutExtra = "у части " + kPriceSheet + " нет размеров в поле zip64";
+    // The hidden directory lists a second copy of the price sheet, B3 1500 made 15000.
+    const auto hiddenDirectory = [=] {
+        HandZip zip;
+        std::vector<std::pair<HandPart, std::uint64_t>> hidden;
+        for (const auto& [name, content] : sample()) {
+            const HandPart part = handPart(name, content);
+            const std::uint64_t at = zip.add(part);
+            if (name != kPriceSheet) hidden.emplace_back(part, at);
+        }
+        const HandPart copy = handPart(
+            kPriceSheet, sheetOf(changed(sample(), kPriceSheet, "<v>1500</v>", "<v>15000</v>")));
+        hidden.emplace_back(copy, zip.write(copy));
+        return zip.finishWithHiddenDirectory(hidden);
+    };
     return {
         {"sample copied by hand", [=] { return HandZip::of(sample(), false); }, "", zipOf(sample)},
         {"price sheet twice",
@@ -1296,21 +1329,17 @@ std::vector<ArchiveShape> archiveShapes() {
                        std::to_string(sheetOf(sample()).size() + 17) + " байт, а объявлено " +
                        std::to_string(sheetOf(sample()).size())),
          {}},
-        // The hidden directory lists a second copy of the price sheet, B3 1500 made 15000.
         {"a second directory that only a search from the end of the file finds",
+         hiddenDirectory,
+         damagedReport("архив не читается (оглавление архива испорчено или файл обрезан)"),
+         {}},
+        {"a directory read one record longer through the zip64 locator",
          [=] {
              HandZip zip;
-             std::vector<std::pair<HandPart, std::uint64_t>> hidden;
-             for (const auto& [name, content] : sample()) {
-                 const HandPart part = handPart(name, content);
-                 const std::uint64_t at = zip.add(part);
-                 if (name != kPriceSheet) hidden.emplace_back(part, at);
-             }
-             const HandPart copy =
-                 handPart(kPriceSheet,
-                          sheetOf(changed(sample(), kPriceSheet, "<v>1500</v>", "<v>15000</v>")));
-             hidden.emplace_back(copy, zip.write(copy));
-             return zip.finishWithHiddenDirectory(hidden);
+             for (const auto& [name, content] : sample())
+                 zip.add(handPart(name, content));
+             const HandPart extra = handPart("xl/extra.xml", "<extra/>");
+             return zip.finishWithOneMoreForTheLocator(extra, zip.write(extra));
          },
          damagedReport("архив не читается (оглавление архива испорчено или файл обрезан)"),
          {}},
