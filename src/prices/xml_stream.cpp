@@ -361,9 +361,14 @@ void parsePart(ZipArchive& archive, std::string_view part, std::uint64_t limit,
             fed = state.lastEvent + n;
             status = XML_Parse(p, bytes.data(), static_cast<int>(n), XML_FALSE);
         } else {
-            void* buf = XML_GetBuffer(p, kChunk);
+            // The parser scans an unfinished token (a long comment, tag or text) again
+            // from its start at every read; reading at least as much again as is pending
+            // keeps that scanning linear in the token's length.
+            const auto chunk = static_cast<int>(std::max<std::uint64_t>(
+                kChunk, std::min<std::uint64_t>(fed - state.lastEvent, kMaxPendingBytes)));
+            void* buf = XML_GetBuffer(p, chunk);
             if (!buf) throw std::bad_alloc();
-            n = stream.read(static_cast<char*>(buf), kChunk);
+            n = stream.read(static_cast<char*>(buf), static_cast<std::size_t>(chunk));
             if (!started && n > 0) {
                 state.utf8 = looksLikeUtf8(static_cast<const char*>(buf), n);
                 started = true;

@@ -1,9 +1,13 @@
 #pragma once
 // The zip container of .xlsx/.xlsm and .ods workbooks: finding a part by name and
-// inflating it within bounds. The file comes from outside, so a part is refused up front
-// when its declared size or its compression ratio is out of bounds, and a part read from
-// is inflated to its end, where its length must be the declared one and its CRC must
-// match. Nothing outside this file sees the zip library.
+// inflating it within bounds. The file comes from outside, so its directory is read
+// twice, by the zip library and by this file, and must give one reading: every part's
+// local header carries the part's own name, and no two parts share a name (ignoring
+// case) or a byte of the archive. A part is refused up front when its declared size, its
+// compression ratio or what the workbook has inflated with it is out of bounds, and a
+// part read from is inflated to its end, where its length must be the declared one (and,
+// stored, the length of its data) and its CRC must match. Nothing outside this file sees
+// the zip library.
 
 #include "prices/workbook_file.h"
 
@@ -25,6 +29,14 @@ inline constexpr std::uint64_t kSmallPartLimit = 16ull << 20;
 // A part above this size that inflates more than kMaxRatio times is a bomb, not a sheet.
 inline constexpr std::uint64_t kRatioCheckFrom = 4ull << 20;
 inline constexpr std::uint64_t kMaxRatio = 500;
+// What the parts read from one workbook may inflate to together. Every part read is
+// inflated to its end (for its CRC) whatever the reader needed of it, so this bounds the
+// time a workbook takes: the slowest bytes to inflate (random letters, no repeats to
+// copy) cost some 5 ms a megabyte of CPU on a busy machine, so 384 MB stay under 2 s.
+// A price sheet with its shared strings is a few megabytes; the largest honest content
+// the reader is known to meet, a customer list of 250,000 rows kept before the prices in
+// the same .ods, inflates to some 280 MB.
+inline constexpr std::uint64_t kWorkbookInflateLimit = 384ull << 20;
 
 class ZipArchive {
 public:
@@ -48,6 +60,13 @@ public:
         std::uint64_t position = 0; // where its record sits in the archive's directory
         std::uint64_t number = 0;   // its ordinal in the directory
         std::uint64_t size = 0;     // declared inflated size
+        std::uint64_t packed = 0;   // declared compressed size
+        std::uint32_t crc = 0;      // declared CRC of the inflated bytes
+        std::uint64_t data = 0;     // where its data starts in the file
+        // The library takes a zip64 placeholder 0xFFFFFFFF for a size or offset (Debian's
+        // minizip does, on 64-bit systems) and would read past the part or from the
+        // wrong place: such a part is inflated by PartReader itself.
+        bool beyondLibrary = false;
     };
     std::optional<Entry> find(std::string_view part) const;
 
@@ -70,11 +89,18 @@ public:
         void finish();
 
     private:
+        void end();
+
+        struct OwnInflate; // for Entry::beyondLibrary
         ZipArchive& archive_;
         std::string part_;
         std::uint64_t size_;
+        std::uint64_t packed_;
         std::uint64_t total_ = 0;
+        std::uint32_t crc_ = 0; // declared
+        bool stored_ = false;
         bool open_ = false;
+        std::unique_ptr<OwnInflate> own_;
     };
 
 private:
@@ -85,12 +111,11 @@ private:
     void* zip_ = nullptr; // the library's handle
     std::unique_ptr<Source> source_;
     std::string name_;
-    // The parts by name folded to lower case, the first of each name; complete unless
-    // the directory was too long to index.
-    struct Index {
-        bool complete = false;
-        std::map<std::string, Entry> entries;
-    } index_;
+    // The parts by name folded to lower case; every name is there once.
+    std::map<std::string, Entry> index_;
+    std::uint64_t entries_ = 0;
+    // The declared sizes of the parts opened so far, against kWorkbookInflateLimit.
+    std::uint64_t inflated_ = 0;
 };
 
 } // namespace kliche::workbook

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -986,5 +987,520 @@ TEST_P(BeyondARealWorkbook, IsRefusedAtTheFirstTableRowOrCellPastTheBound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, BeyondARealWorkbook, ::testing::ValuesIn(scanBounds()), RowName());
+
+// ---- one reading of the archive -----------------------------------------------------
+
+// A part of a hand-written archive (HandZip).
+struct HandPart {
+    std::string name;
+    std::string content;
+    bool stored = false;
+    // Sizes as zip64 writes them: 0xFFFFFFFF in the 32-bit fields, the values in the
+    // zip64 extra field of the local header and of the directory record.
+    bool zip64 = false;
+    std::string localName;                     // in the local header, when not `name`
+    std::optional<std::string> declared;       // what size and CRC describe, when not `content`
+    std::optional<std::uint64_t> declaredSize; // the size alone, when neither
+    bool extraLeftOut = false;                 // zip64 placeholders without the extra field
+};
+
+HandPart handPart(std::string name, std::string content, bool stored = false, bool zip64 = false) {
+    HandPart part;
+    part.name = std::move(name);
+    part.content = std::move(content);
+    part.stored = stored;
+    part.zip64 = zip64;
+    return part;
+}
+
+// A zip archive written byte by byte, for the shapes no zip library writes: two parts of
+// one name, zip64 records for small parts, a part inside another part's data, a local
+// header at odds with the directory.
+class HandZip {
+public:
+    // Writes the part's local header and data; returns where the header starts.
+    std::uint64_t add(const HandPart& part) {
+        const std::uint64_t at = write(part);
+        records_.push_back({part, at});
+        return at;
+    }
+    // Writes the part's local header and data without a directory record.
+    std::uint64_t write(const HandPart& part) {
+        const std::uint64_t at = out_.size();
+        out_ += local(part);
+        return at;
+    }
+    // A directory record for a part whose local header is already at `at`.
+    void point(const HandPart& part, std::uint64_t at) { records_.push_back({part, at}); }
+
+    // The local header and data of a part, as add() writes them.
+    static std::string local(const HandPart& part) {
+        const Sizes s = sizes(part);
+        std::string out;
+        put(out, 0x04034b50, 4), put(out, part.zip64 ? 45 : 20, 2), put(out, 0, 2);
+        put(out, part.stored ? 0 : 8, 2), put(out, 0, 4), put(out, s.crc, 4);
+        const std::string& name = part.localName.empty() ? part.name : part.localName;
+        put(out, part.zip64 ? 0xFFFFFFFF : s.data.size(), 4);
+        put(out, part.zip64 ? 0xFFFFFFFF : s.size, 4);
+        put(out, name.size(), 2), put(out, part.zip64 && !part.extraLeftOut ? 20 : 0, 2);
+        out += name;
+        if (part.zip64 && !part.extraLeftOut)
+            put(out, 1, 2), put(out, 16, 2), put(out, s.size, 8), put(out, s.data.size(), 8);
+        return out + s.data;
+    }
+
+    // The directory and its end; with `zip64End`, behind a zip64 end record and locator.
+    std::string finish(bool zip64End) {
+        const auto [at, size] = writeRecords();
+        if (zip64End) {
+            const std::uint64_t record = zip64EndRecord(at, size);
+            put(out_, 0x07064b50, 4), put(out_, 0, 4), put(out_, record, 8), put(out_, 1, 4);
+        }
+        endRecord(at, size, "");
+        return std::move(out_);
+    }
+
+    // Two directories: `hidden` (records as point() takes them) behind a zip64 end record
+    // with no locator before the end record, then the records added, behind the plain end
+    // record, whose comment holds a zip64 locator pointing at the hidden one. A reader
+    // that looks for the locator from the end of the file takes the hidden directory, one
+    // that looks for it just before the end record takes the other.
+    std::string finishWithHiddenDirectory(std::vector<std::pair<HandPart, std::uint64_t>> hidden) {
+        std::swap(records_, hidden);
+        const auto [hiddenAt, hiddenSize] = writeRecords();
+        const std::uint64_t record = zip64EndRecord(hiddenAt, hiddenSize);
+        std::swap(records_, hidden);
+        const auto [at, size] = writeRecords();
+        std::string locator;
+        put(locator, 0x07064b50, 4), put(locator, 0, 4), put(locator, record, 8),
+            put(locator, 1, 4);
+        endRecord(at, size, locator);
+        return std::move(out_);
+    }
+
+    // The parts of `parts` in order, each stored when named in `stored`, all zip64 or not.
+    static std::string of(const Parts& parts, bool zip64,
+                          const std::vector<std::string>& stored = {}) {
+        HandZip zip;
+        for (const auto& [name, content] : parts)
+            zip.add(handPart(name, content,
+                             std::find(stored.begin(), stored.end(), name) != stored.end(), zip64));
+        return zip.finish(zip64);
+    }
+
+    // One directory with one record more than the end record counts: the end record's
+    // size spans the extra record and a zip64 end record that counts it, which a locator
+    // in the end record's comment points at.
+    std::string finishWithOneMoreForTheLocator(const HandPart& extra, std::uint64_t extraAt) {
+        const std::size_t counted = records_.size();
+        const auto [at, size] = writeRecords();
+        records_.emplace_back(extra, extraAt);
+        const std::uint64_t extraSize = writeRecords(counted).second;
+        const std::uint64_t record = zip64EndRecord(at, size + extraSize);
+        records_.pop_back();
+        std::string locator;
+        put(locator, 0x07064b50, 4), put(locator, 0, 4), put(locator, record, 8),
+            put(locator, 1, 4);
+        endRecord(at, out_.size() - at, locator);
+        return std::move(out_);
+    }
+
+private:
+    // Writes a directory record for each record from `from` on; returns where they start
+    // and their size.
+    std::pair<std::uint64_t, std::uint64_t> writeRecords(std::size_t from = 0) {
+        const std::uint64_t at = out_.size();
+        for (std::size_t i = from; i < records_.size(); ++i) {
+            const auto& [part, header] = records_[i];
+            const Sizes s = sizes(part);
+            const bool extra = part.zip64 && !part.extraLeftOut;
+            put(out_, 0x02014b50, 4), put(out_, part.zip64 ? 45 : 20, 2);
+            put(out_, part.zip64 ? 45 : 20, 2), put(out_, 0, 2), put(out_, part.stored ? 0 : 8, 2);
+            put(out_, 0, 4), put(out_, s.crc, 4);
+            put(out_, part.zip64 ? 0xFFFFFFFF : s.data.size(), 4);
+            put(out_, part.zip64 ? 0xFFFFFFFF : s.size, 4);
+            put(out_, part.name.size(), 2), put(out_, extra ? 20 : 0, 2), put(out_, 0, 2);
+            put(out_, 0, 2), put(out_, 0, 2), put(out_, 0, 4), put(out_, header, 4);
+            out_ += part.name;
+            if (extra)
+                put(out_, 1, 2), put(out_, 16, 2), put(out_, s.size, 8),
+                    put(out_, s.data.size(), 8);
+        }
+        return {at, out_.size() - at};
+    }
+    // A zip64 end record for the directory at `at`; returns where it starts.
+    std::uint64_t zip64EndRecord(std::uint64_t at, std::uint64_t size) {
+        const std::uint64_t record = out_.size();
+        put(out_, 0x06064b50, 4), put(out_, 44, 8), put(out_, 45, 2), put(out_, 45, 2);
+        put(out_, 0, 4), put(out_, 0, 4), put(out_, records_.size(), 8);
+        put(out_, records_.size(), 8), put(out_, size, 8), put(out_, at, 8);
+        return record;
+    }
+    void endRecord(std::uint64_t at, std::uint64_t size, const std::string& comment) {
+        put(out_, 0x06054b50, 4), put(out_, 0, 2), put(out_, 0, 2), put(out_, records_.size(), 2);
+        put(out_, records_.size(), 2), put(out_, size, 4), put(out_, at, 4);
+        put(out_, comment.size(), 2);
+        out_ += comment;
+    }
+
+    struct Sizes {
+        std::string data; // as written: stored or deflated
+        std::uint64_t size = 0;
+        std::uint32_t crc = 0;
+    };
+    static Sizes sizes(const HandPart& part) {
+        const std::string& declared = part.declared ? *part.declared : part.content;
+        Sizes s;
+        s.size = part.declaredSize ? *part.declaredSize : declared.size();
+        s.crc = static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0),
+                                                 reinterpret_cast<const Bytef*>(declared.data()),
+                                                 static_cast<uInt>(declared.size())));
+        s.data = part.stored ? part.content : deflated(part.content);
+        return s;
+    }
+    static std::string deflated(const std::string& content) {
+        z_stream z{};
+        if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw std::runtime_error("deflateInit2");
+        std::string out(deflateBound(&z, static_cast<uLong>(content.size())), '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.data()));
+        z.avail_in = static_cast<uInt>(content.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = static_cast<uInt>(out.size());
+        if (deflate(&z, Z_FINISH) != Z_STREAM_END) throw std::runtime_error("deflate");
+        out.resize(z.total_out);
+        deflateEnd(&z);
+        return out;
+    }
+    static void put(std::string& out, std::uint64_t value, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            out.push_back(static_cast<char>((value >> (8 * k)) & 0xFF));
+    }
+    std::string out_;
+    std::vector<std::pair<HandPart, std::uint64_t>> records_;
+};
+
+// One archive and what must come of it: the report, or (report "") the values of `same`.
+struct ArchiveShape {
+    const char* name;
+    std::function<std::string()> bytes;
+    std::string report;
+    std::function<std::string()> same;
+};
+
+void PrintTo(const ArchiveShape& row, std::ostream* os) {
+    *os << row.name;
+}
+
+std::string damagedReport(const std::string& detail) {
+    return "Книга цен Price повреждена: " + detail + ".";
+}
+
+// `parts` with the content of part `name` changed from `from` to `to`.
+Parts changed(Parts parts, const std::string& name, const std::string& from,
+              const std::string& to) {
+    for (auto& [part, content] : parts) {
+        if (part != name) continue;
+        const std::size_t at = content.find(from);
+        if (at == std::string::npos) throw std::runtime_error(from + " not in " + name);
+        content.replace(at, from.size(), to);
+    }
+    return parts;
+}
+
+const std::string kPriceSheet = "xl/worksheets/sheet2.xml"; // the sample's active sheet
+
+std::vector<ArchiveShape> archiveShapes() {
+    const auto sample = [] { return realParts("sample"); };
+    const auto ods = [] { return realParts("ods_kinds.ods"); };
+    const auto zipOf = [](std::function<Parts()> parts) {
+        return [parts] { return zipBytes(parts()); };
+    };
+    // The sample with a second copy of its price sheet, B3 1500 made 15000, under `name`.
+    const auto secondSheet = [sample](std::string name) {
+        return [=] {
+            Parts parts = sample();
+            for (const auto& [part, content] :
+                 changed(sample(), kPriceSheet, "<v>1500</v>", "<v>15000</v>"))
+                if (part == kPriceSheet) parts.emplace_back(name, content);
+            return HandZip::of(parts, false);
+        };
+    };
+    const auto sheetOf = [](const Parts& parts) {
+        for (const auto& [name, content] : parts)
+            if (name == kPriceSheet) return content;
+        throw std::runtime_error("no price sheet");
+    };
+    const std::string sizeWithoutExtra = "у части " + kPriceSheet + " нет размеров в поле zip64";
+    // The hidden directory lists a second copy of the price sheet, B3 1500 made 15000.
+    const auto hiddenDirectory = [=] {
+        HandZip zip;
+        std::vector<std::pair<HandPart, std::uint64_t>> hidden;
+        for (const auto& [name, content] : sample()) {
+            const HandPart part = handPart(name, content);
+            const std::uint64_t at = zip.add(part);
+            if (name != kPriceSheet) hidden.emplace_back(part, at);
+        }
+        const HandPart copy = handPart(
+            kPriceSheet, sheetOf(changed(sample(), kPriceSheet, "<v>1500</v>", "<v>15000</v>")));
+        hidden.emplace_back(copy, zip.write(copy));
+        return zip.finishWithHiddenDirectory(hidden);
+    };
+    return {
+        {"sample copied by hand", [=] { return HandZip::of(sample(), false); }, "", zipOf(sample)},
+        {"price sheet twice",
+         secondSheet(kPriceSheet),
+         damagedReport("часть " + kPriceSheet + " записана в архиве дважды"),
+         {}},
+        {"price sheet twice, the second in capitals",
+         secondSheet("XL/WORKSHEETS/SHEET2.XML"),
+         damagedReport("части " + kPriceSheet +
+                       " и XL/WORKSHEETS/SHEET2.XML названы одинаково (регистр букв в именах "
+                       "частей не различается)"),
+         {}},
+        {"ods content twice",
+         [=] {
+             Parts parts = ods();
+             for (const auto& [part, content] : changed(
+                      ods(), "content.xml", R"(office:value="1500")", R"(office:value="15000")"))
+                 if (part == "content.xml") parts.emplace_back(part, content);
+             return HandZip::of(parts, false);
+         },
+         damagedReport("часть content.xml записана в архиве дважды"),
+         {}},
+        {"a directory record pointing at the price sheet's local header",
+         [=] {
+             HandZip zip;
+             std::uint64_t sheetAt = 0;
+             for (const auto& [name, content] : sample()) {
+                 const std::uint64_t at = zip.add(handPart(name, content));
+                 if (name == kPriceSheet) sheetAt = at;
+             }
+             zip.point(handPart("xl/worksheets/sheet9.xml", sheetOf(sample())), sheetAt);
+             return zip.finish(false);
+         },
+         damagedReport("в заголовке части xl/worksheets/sheet9.xml записано другое имя: " +
+                       kPriceSheet),
+         {}},
+        {"the price sheet inside another part's data",
+         [=] {
+             HandZip zip;
+             const HandPart sheet = handPart(kPriceSheet, sheetOf(sample()));
+             for (const auto& [name, content] : sample())
+                 if (name != kPriceSheet) zip.add(handPart(name, content));
+             const std::string image = "xl/media/image1.png";
+             const std::uint64_t at = zip.add(handPart(image, HandZip::local(sheet), true));
+             zip.point(sheet, at + 30 + image.size());
+             return zip.finish(false);
+         },
+         damagedReport("части xl/media/image1.png и " + kPriceSheet +
+                       " занимают одни и те же байты архива"),
+         {}},
+        {"the price sheet's local header naming another part",
+         [=] {
+             HandZip zip;
+             for (const auto& [name, content] : sample()) {
+                 HandPart part = handPart(name, content);
+                 if (name == kPriceSheet) part.localName = "xl/worksheets/sheet1.xml";
+                 zip.add(part);
+             }
+             return zip.finish(false);
+         },
+         damagedReport("в заголовке части " + kPriceSheet +
+                       " записано другое имя: xl/worksheets/sheet1.xml"),
+         {}},
+        // Size and CRC describe the sheet up to its end tag; the data goes on with a
+        // second price table that a reader going by the stored length would take.
+        {"stored price sheet longer than its declared size, the CRC of the shorter",
+         [=] {
+             const std::string sheet = sheetOf(sample());
+             HandZip zip;
+             for (const auto& [name, content] : sample()) {
+                 HandPart part = handPart(name, content);
+                 if (name == kPriceSheet) {
+                     part = handPart(name, sheet + "<!-- B3 15000 -->", true);
+                     part.declared = sheet;
+                 }
+                 zip.add(part);
+             }
+             return zip.finish(false);
+         },
+         damagedReport("часть " + kPriceSheet + " распаковывается в " +
+                       std::to_string(sheetOf(sample()).size() + 17) + " байт, а объявлено " +
+                       std::to_string(sheetOf(sample()).size())),
+         {}},
+        {"a second directory that only a search from the end of the file finds",
+         hiddenDirectory,
+         damagedReport("архив не читается (оглавление архива испорчено или файл обрезан)"),
+         {}},
+        {"a directory read one record longer through the zip64 locator",
+         [=] {
+             HandZip zip;
+             for (const auto& [name, content] : sample())
+                 zip.add(handPart(name, content));
+             const HandPart extra = handPart("xl/extra.xml", "<extra/>");
+             return zip.finishWithOneMoreForTheLocator(extra, zip.write(extra));
+         },
+         damagedReport("архив не читается (оглавление архива испорчено или файл обрезан)"),
+         {}},
+        {"sample as zip64", [=] { return HandZip::of(sample(), true); }, "", zipOf(sample)},
+        {"sample as zip64, price sheet stored",
+         [=] { return HandZip::of(sample(), true, {kPriceSheet}); }, "", zipOf(sample)},
+        {"ods as zip64", [=] { return HandZip::of(ods(), true, {"mimetype"}); }, "", zipOf(ods)},
+        {"zip64 stored price sheet, B3 changed after its CRC",
+         [=] {
+             HandZip zip;
+             for (const auto& [name, content] : sample()) {
+                 HandPart part = handPart(name, content, false, true);
+                 if (name == kPriceSheet) {
+                     part = handPart(
+                         name,
+                         sheetOf(changed(sample(), kPriceSheet, "<v>1500</v>", "<v>1501</v>")),
+                         true, true);
+                     part.declared = content;
+                 }
+                 zip.add(part);
+             }
+             return zip.finish(true);
+         },
+         crcReport(kPriceSheet),
+         {}},
+        {"zip64 price sheet declaring 100 bytes less than it inflates to",
+         [=] {
+             HandZip zip;
+             for (const auto& [name, content] : sample()) {
+                 HandPart part = handPart(name, content, false, true);
+                 if (name == kPriceSheet) part.declaredSize = content.size() - 100;
+                 zip.add(part);
+             }
+             return zip.finish(true);
+         },
+         damagedReport("часть " + kPriceSheet + " распаковывается больше чем в объявленные " +
+                       std::to_string(sheetOf(sample()).size() - 100) + " байт"),
+         {}},
+        {"zip64 price sheet declaring 100 bytes more than it inflates to",
+         [=] {
+             HandZip zip;
+             for (const auto& [name, content] : sample()) {
+                 HandPart part = handPart(name, content, false, true);
+                 if (name == kPriceSheet) part.declaredSize = content.size() + 100;
+                 zip.add(part);
+             }
+             return zip.finish(true);
+         },
+         damagedReport("часть " + kPriceSheet + " распаковывается в " +
+                       std::to_string(sheetOf(sample()).size()) + " байт, а объявлено " +
+                       std::to_string(sheetOf(sample()).size() + 100)),
+         {}},
+        {"zip64 workbook part declaring 3 GB",
+         [=] {
+             HandZip zip;
+             for (const auto& [name, content] : sample()) {
+                 HandPart part = handPart(name, content, false, true);
+                 if (name == "xl/workbook.xml") part.declaredSize = 3ull << 30;
+                 zip.add(part);
+             }
+             return zip.finish(true);
+         },
+         "Книга цен Price отклонена: часть xl/workbook.xml распаковывается в 3072 МБ, больше "
+         "допустимых 16 МБ.",
+         {}},
+        {"zip64 placeholders without the extra field",
+         [=] {
+             HandZip zip;
+             for (const auto& [name, content] : sample()) {
+                 HandPart part = handPart(name, content, false, true);
+                 part.extraLeftOut = name == kPriceSheet;
+                 zip.add(part);
+             }
+             return zip.finish(true);
+         },
+         damagedReport(sizeWithoutExtra),
+         {}},
+    };
+}
+
+class OneReading : public ::testing::TestWithParam<ArchiveShape> {};
+
+// Where the zip library, `unzip -t` and a spreadsheet program could each take other bytes
+// for a part, the workbook is refused; a sound archive, zip64 included, reads as usual.
+TEST_P(OneReading, TheArchiveIsReadOneWayOrRefused) {
+    const ArchiveShape& row = GetParam();
+    const std::string bytes = row.bytes();
+    if (!row.report.empty()) {
+        EXPECT_EQ(refusal(bytes), row.report);
+        return;
+    }
+    const PriceCellValues expected = readPriceCellsFromMemory(row.same(), "Price");
+    const PriceCellValues cells = readPriceCellsFromMemory(bytes, "Price");
+    for (std::size_t i = 0; i < priceCellCount; ++i)
+        EXPECT_TRUE(sameCell(cells[i], expected[i])) << priceCells()[i].address;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, OneReading, ::testing::ValuesIn(archiveShapes()), RowName());
+
+// ---- what a workbook may inflate to ---------------------------------------------------
+
+// Every part read is inflated to its end, so what the parts of one workbook declare is
+// bounded together, before any of it is inflated: one part past the bound, and a second
+// part that takes an honest first one past it.
+TEST(WorkbookInflateBound, APartTakingTheWorkbookPastTheBoundIsRefusedUpFront) {
+    std::mt19937 random(7);
+    // A stored sheet of 1 MB declaring 385 MB: within the ratio, beyond the bound.
+    Parts parts = xlsx(kM2Row + "<!--" + noise(random, 1u << 20) + "-->");
+    HandZip declared;
+    for (const auto& [name, content] : parts) {
+        HandPart part = handPart(name, content, name == "xl/worksheets/sheet1.xml");
+        if (part.stored) part.declaredSize = 385ull << 20;
+        declared.add(part);
+    }
+    EXPECT_EQ(refusal(declared.finish(false)),
+              "Книга цен Price отклонена: часть xl/worksheets/sheet1.xml распаковывается в 385 МБ, "
+              "больше допустимых 384 МБ на всю книгу.");
+
+    // A sheet of 200 MB read whole (M2 names shared string 0), then 190 MB of strings.
+    const auto filler = [&](std::uint64_t megabytes) {
+        return [&random, left = megabytes << 20](std::string& piece) mutable {
+            while (left > 0 && piece.size() < (1u << 20)) {
+                const std::string comment =
+                    "<!--" + noise(random, 8) + "-->" + std::string(2000, ' ');
+                const std::size_t n =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(left, comment.size()));
+                piece.append(comment, 0, n);
+                left -= n;
+            }
+            return left > 0;
+        };
+    };
+    StreamedZip zip;
+    for (const auto& [name, content] : xlsx(R"(<row r="2"><c r="M2" t="s"><v>0</v></c></row>)")) {
+        if (name != "xl/worksheets/sheet1.xml") {
+            zip.add(name, [&](std::string& piece) { return piece = content, false; });
+            continue;
+        }
+        const std::size_t end = content.find("</worksheet>");
+        int stage = 0;
+        auto tail = filler(200);
+        zip.add(name, [&](std::string& piece) {
+            if (stage == 0) return piece = content.substr(0, end) + "<!--", ++stage, true;
+            if (stage == 1 && tail(piece)) return true;
+            return stage = 2, piece += "-->" + content.substr(end), false;
+        });
+    }
+    {
+        int stage = 0;
+        auto tail = filler(190);
+        zip.add("xl/sharedStrings.xml", [&](std::string& piece) {
+            if (stage == 0)
+                return piece = "<sst xmlns=\"" + kMain + "\"><si><t>30</t></si><!--", ++stage, true;
+            if (stage == 1 && tail(piece)) return true;
+            return stage = 2, piece += "--></sst>", false;
+        });
+    }
+    // 200 MB and 190 MB, each with a few bytes more, counted in whole megabytes rounded up.
+    EXPECT_EQ(refusal(zip.finish()),
+              "Книга цен Price отклонена: часть xl/sharedStrings.xml распаковывается в 191 МБ, а "
+              "с уже прочитанными частями — в 391 МБ, больше допустимых 384 МБ на всю книгу.");
+}
 
 } // namespace
