@@ -53,7 +53,8 @@ TEST(ManualPages, ExitStatusSectionsListTheProgramsOwnCodes) {
     } programs[] = {
         {"kliche.1.in", {0, app::exitUsage}},
         {"kliche-quote.1.in", {kQuoteOk, kQuoteRejected, kQuoteRefused}},
-        {"kliche-prices.1.in", {kPricesComplete, kPricesStopped, kPricesUnusable, kPricesUsage}},
+        {"kliche-prices.1.in",
+         {kPricesComplete, kPricesStopped, kPricesUnusable, kPricesUsage, kPricesOutputLost}},
     };
     const struct {
         const char* folder;
