@@ -655,13 +655,8 @@ checkUninstallerKeepsUserFiles() {
   say "installer: the uninstaller keeps what the user put in its folder ($check)"
   rm -rf "$check"
   (
-    mkdir -p "$check/home"
-    export HOME="$check/home" WINEPREFIX="$check" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-    wineboot -i >/dev/null 2>&1
     local fault=0 status user docs folder
-    user="$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')"
-    docs="$(winepath -u "$user\\Documents" 2>/dev/null || true)"
-    [ -d "$docs" ] || docs="$(winepath -u "$user\\My Documents")"
+    freshWinePrefix "$check"
     # Into Documents, which holds the shop's files: refused, nothing written.
     printf 'счет' >"$docs/мой заказ.txt"
     status=0
@@ -716,6 +711,18 @@ stepUninstaller() {
   checkUninstallerKeepsUserFiles "$work/kliche-check-setup.exe"
 }
 
+# Makes and boots the Wine prefix DIR for the caller's subshell and sets `user` (the Windows
+# profile folder) and `docs` (its Documents, as a Linux path). Wine links Documents to $HOME:
+# a home of its own keeps the sample out of the real one.
+freshWinePrefix() {
+  mkdir -p "$1/home"
+  export HOME="$1/home" WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
+  wineboot -i >/dev/null 2>&1
+  user="$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')"
+  docs="$(winepath -u "$user\\Documents" 2>/dev/null || true)"
+  [ -d "$docs" ] || docs="$(winepath -u "$user\\My Documents")"
+}
+
 # Installs silently under Wine into a prefix of its own, checks what the installation put
 # where, starts the program from the Start-menu entry's folder, and uninstalls.
 checkInstaller() {
@@ -723,14 +730,8 @@ checkInstaller() {
   say "installer: installing and uninstalling under Wine ($check)"
   rm -rf "$check"
   (
-    # Wine links Documents to $HOME: a home of its own keeps the sample out of the real one.
-    mkdir -p "$check/home"
-    export HOME="$check/home" WINEPREFIX="$check" WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml='
-    wineboot -i >/dev/null 2>&1
     local user docs programs menu
-    user="$(wine cmd /c 'echo %USERPROFILE%' 2>/dev/null | tr -d '\r')"
-    docs="$(winepath -u "$user\\Documents" 2>/dev/null || true)"
-    [ -d "$docs" ] || docs="$(winepath -u "$user\\My Documents")"
+    freshWinePrefix "$check"
     programs="$(winepath -u "$(wine cmd /c 'echo %LOCALAPPDATA%' 2>/dev/null | tr -d '\r')\\Programs\\Kliche")"
     menu="$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs")"
     wine "$setup" /S && wineserver -w
