@@ -17,7 +17,9 @@
 #      of the order window's controls, captions, geometry and fonts, built from the
 #      window's own design, that quits the same way; kliche ÷ floor in wall time (the two
 #      alternating, as above) and in instructions (callgrind, whole process, which the
-#      machine's load does not change), both in the folder holding the sample as Price.
+#      machine's load does not change), both in the folder holding the sample as Price;
+#      once ending as the window is exposed, once after its first frame is painted
+#      (KLICHE_BENCH_QUIT_AT=paint, bench/quit_when_shown.h).
 #
 # The commands of a group alternate: each round runs every command once under hyperfine
 # (a few runs each), in an order that rotates from round to round, so that a change in
@@ -98,7 +100,9 @@ declare -A cmd per_round
 add() { local key=$1 n=$2; shift 2; cmd[$key]="$*"; per_round[$key]=$n; }
 add floor_small "$runs" env -C "$work/small" "$floor"
 add kliche_small "$runs" env -C "$work/small" "$startup"
-groups=("floor_small kliche_small")
+add floor_paint "$runs" env -C "$work/small" KLICHE_BENCH_QUIT_AT=paint "$floor"
+add kliche_paint "$runs" env -C "$work/small" KLICHE_BENCH_QUIT_AT=paint "$startup"
+groups=("floor_small kliche_small" "floor_paint kliche_paint")
 if [ "$floor_only" = 0 ]; then
 add kp_small_xlsx "$runs" "$prices" "$small_xlsx"
 add ro_small_xlsx "$runs" "$py" "$reader" readonly "$small_xlsx"
@@ -196,10 +200,12 @@ done
 # alternating; the median of the two is reported.
 echo "Counting instructions (callgrind)..." >&2
 for ((r = 0; r < 2; r++)); do
-  for key in floor_small kliche_small; do
+  for key in floor_small kliche_small floor_paint kliche_paint; do
     program=$floor
-    [ "$key" = kliche_small ] && program=$startup
-    (cd "$work/small" && valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+    case $key in kliche_*) program=$startup ;; esac
+    quit_at=""
+    case $key in *_paint) quit_at=paint ;; esac
+    (cd "$work/small" && KLICHE_BENCH_QUIT_AT=$quit_at valgrind --tool=callgrind --callgrind-out-file=/dev/null \
       --log-file="$work/$key.cg.log" "$program" </dev/null >/dev/null 2>&1) || {
       echo "compare.sh: callgrind failed on $key" >&2
       cat "$work/$key.cg.log" >&2
@@ -242,11 +248,13 @@ def ir(key): return statistics.median(int(x) for x in open(f"{work}/json/{key}.i
 print("### Start-up against its floor (offscreen platform, sample Price)\n")
 print("| program | instructions | ÷ floor | wall-clock median | ÷ floor | CPU time (÷ floor) | peak RSS |")
 print("|---|---:|---:|---:|---:|---:|---:|")
-fi_, fm, fc = ir("floor_small"), med("floor_small"), cpu("floor_small")
-for label, key in [("floor: plain Qt form of the order window's design", "floor_small"),
-                   ("kliche-startup", "kliche_small")]:
-    print(f"| {label} | {ir(key) / 1e6:.1f} M | {ir(key) / fi_:.3f}× | {ms(med(key))} | {med(key) / fm:.3f}× | "
-          f"{ms(cpu(key))} ({cpu(key) / fc:.3f}×) | {mb(rss(key))} |")
+for end, floor_key, kliche_key in [("exposed", "floor_small", "kliche_small"),
+                                   ("first frame painted", "floor_paint", "kliche_paint")]:
+    fi_, fm, fc = ir(floor_key), med(floor_key), cpu(floor_key)
+    for label, key in [(f"floor: plain Qt form of the order window's design, to {end}", floor_key),
+                       (f"kliche-startup, to {end}", kliche_key)]:
+        print(f"| {label} | {ir(key) / 1e6:.1f} M | {ir(key) / fi_:.3f}× | {ms(med(key))} | {med(key) / fm:.3f}× | "
+              f"{ms(cpu(key))} ({cpu(key) / fc:.3f}×) | {mb(rss(key))} |")
 print()
 print(f"Instructions: callgrind, whole process, median of 2 runs each. Wall-clock and CPU time: "
       f"{n('floor_small')} runs each, {rounds} alternating rounds.")
