@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -26,24 +27,28 @@ public:
                     kliche::ui::MessageIcon) override {}
 };
 
-// A C++ UTF-16 string literal of `text`, every unit written as an escape.
-std::string literal(std::u16string_view text) {
-    std::string out = "u\"";
+// Writes a C++ UTF-16 string literal of `text`, every unit outside printable ASCII as an
+// escape. Written straight to the stream: GCC 12 at -O3 warns falsely (-Wrestrict) on the
+// same built up by std::string concatenation.
+void writeLiteral(std::ostream& out, std::u16string_view text) {
+    out << "u\"";
     for (const char16_t unit : text) {
         if (unit >= 0x20 && unit < 0x7F && unit != u'"' && unit != u'\\' && unit != u'?') {
-            out += static_cast<char>(unit);
+            out << static_cast<char>(unit);
         } else {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(unit));
-            out += escape;
+            out << escape;
         }
     }
-    return out + "\"";
+    out << '"';
 }
 
-std::string font(const kliche::ui::Font& f) {
-    return "{" + literal(f.name) + ", " + std::to_string(f.height) + ", " +
-           (f.bold ? "true" : "false") + ", " + (f.italic ? "true" : "false") + "}";
+void writeFont(std::ostream& out, const kliche::ui::Font& f) {
+    out << '{';
+    writeLiteral(out, f.name);
+    out << ", " << f.height << ", " << (f.bold ? "true" : "false") << ", "
+        << (f.italic ? "true" : "false") << '}';
 }
 
 const char* kindName(kliche::ui::Control::Kind kind) {
@@ -78,18 +83,23 @@ int main(int argc, char** argv) {
 
     std::ofstream out(argv[1]);
     out << "// Written by floor-design-table from the order window's design; do not edit.\n";
-    out << "constexpr FormRow kForm{" << literal(form.caption()) << ", " << form.clientWidth()
-        << ", " << form.clientHeight() << ", " << font(form.font()) << "};\n";
+    out << "constexpr FormRow kForm{";
+    writeLiteral(out, form.caption());
+    out << ", " << form.clientWidth() << ", " << form.clientHeight() << ", ";
+    writeFont(out, form.font());
+    out << "};\n";
     out << "constexpr ControlRow kControls[] = {\n";
     for (int i = 0; i < form.componentCount(); ++i) {
         const ui::Control& c = form.component(i);
         const auto* edit = dynamic_cast<const ui::Edit*>(&c);
         const auto* box = dynamic_cast<const ui::CheckBox*>(&c);
         out << "    {" << kindName(c.kind()) << ", "
-            << (c.parent() ? form.componentIndex(*c.parent()) : -1) << ", "
-            << literal(edit ? edit->text() : c.caption()) << ", " << c.left() << ", " << c.top()
-            << ", " << c.width() << ", " << c.height() << ", " << font(c.font()) << ", "
-            << (c.enabled() ? "true" : "false") << ", "
+            << (c.parent() ? form.componentIndex(*c.parent()) : -1) << ", ";
+        writeLiteral(out, edit ? edit->text() : c.caption());
+        out << ", " << c.left() << ", " << c.top() << ", " << c.width() << ", " << c.height()
+            << ", ";
+        writeFont(out, c.font());
+        out << ", " << (c.enabled() ? "true" : "false") << ", "
             << (box ? static_cast<int>(box->state()) : 0) << "},\n";
     }
     out << "};\n";
