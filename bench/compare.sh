@@ -98,13 +98,16 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 # `env -C DIR` starts a program in DIR without a shell in between.
 declare -A cmd per_round
 add() { local key=$1 n=$2; shift 2; cmd[$key]="$*"; per_round[$key]=$n; }
-add floor_small "$runs" env -C "$work/small" "$floor"
-add kliche_small "$runs" env -C "$work/small" "$startup"
+# The floor's group has commands of its own, so that its times come only from runs
+# alternating with each other (kliche_small is timed again beside the bare window).
+add floor_exposed "$runs" env -C "$work/small" "$floor"
+add kliche_exposed "$runs" env -C "$work/small" "$startup"
 add floor_paint "$runs" env -C "$work/small" KLICHE_BENCH_QUIT_AT=paint "$floor"
 add kliche_paint "$runs" env -C "$work/small" KLICHE_BENCH_QUIT_AT=paint "$startup"
-groups=("floor_small kliche_small" "floor_paint kliche_paint")
+groups=("floor_exposed kliche_exposed" "floor_paint kliche_paint")
 if [ "$floor_only" = 0 ]; then
 add kp_small_xlsx "$runs" "$prices" "$small_xlsx"
+add kliche_small "$runs" env -C "$work/small" "$startup"
 add ro_small_xlsx "$runs" "$py" "$reader" readonly "$small_xlsx"
 add full_small_xlsx "$runs" "$py" "$reader" full "$small_xlsx"
 add kp_big_xlsx "$runs" "$prices" "$big_xlsx"
@@ -200,7 +203,7 @@ done
 # alternating; the median of the two is reported.
 echo "Counting instructions (callgrind)..." >&2
 for ((r = 0; r < 2; r++)); do
-  for key in floor_small kliche_small floor_paint kliche_paint; do
+  for key in floor_exposed kliche_exposed floor_paint kliche_paint; do
     program=$floor
     case $key in kliche_*) program=$startup ;; esac
     quit_at=""
@@ -248,7 +251,7 @@ def ir(key): return statistics.median(int(x) for x in open(f"{work}/json/{key}.i
 print("### Start-up against its floor (offscreen platform, sample Price)\n")
 print("| program | instructions | ÷ floor | wall-clock median | ÷ floor | CPU time (÷ floor) | peak RSS |")
 print("|---|---:|---:|---:|---:|---:|---:|")
-for end, floor_key, kliche_key in [("exposed", "floor_small", "kliche_small"),
+for end, floor_key, kliche_key in [("exposed", "floor_exposed", "kliche_exposed"),
                                    ("first frame painted", "floor_paint", "kliche_paint")]:
     fi_, fm, fc = ir(floor_key), med(floor_key), cpu(floor_key)
     for label, key in [(f"floor: plain Qt form of the order window's design, to {end}", floor_key),
@@ -257,7 +260,7 @@ for end, floor_key, kliche_key in [("exposed", "floor_small", "kliche_small"),
               f"{ms(cpu(key))} ({cpu(key) / fc:.3f}×) | {mb(rss(key))} |")
 print()
 print(f"Instructions: callgrind, whole process, median of 2 runs each. Wall-clock and CPU time: "
-      f"{n('floor_small')} runs each, {rounds} alternating rounds.")
+      f"{n('floor_exposed')} runs each, {rounds} alternating rounds.")
 if floor_only: sys.exit(0)
 print()
 print("### Reading the price cells (whole process)\n")
