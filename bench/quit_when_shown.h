@@ -1,12 +1,18 @@
 #pragma once
 // For the start-up benchmark only: ends the event loop as soon as the first window of
-// the process is exposed (on screen, or on the offscreen platform drawn for the first
-// time). kliche-startup (bench/startup) and bare_window both include it, so both stop
-// at the same point. It installs itself when the application object has been
-// constructed, so including this header is all a program needs.
+// the process is exposed (on screen, or on the offscreen platform, about to be drawn for
+// the first time). kliche-startup (bench/startup), kliche-floor (bench/floor) and
+// bare_window all include it, so all stop at the same point. It installs itself when the
+// application object has been constructed, so including this header is all a program
+// needs.
+//
+// With KLICHE_BENCH_QUIT_AT=paint in the environment the loop ends instead once the
+// first frame has been painted: the first paint after the exposure and everything painted
+// with it, so that the text of every control has been laid out and drawn once.
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMetaObject>
 #include <QObject>
 #include <QWindow>
 
@@ -18,15 +24,28 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (!fired_ && event->type() == QEvent::Expose && watched->isWindowType() &&
+        if (fired_) return false;
+        if (!exposed_ && event->type() == QEvent::Expose && watched->isWindowType() &&
             static_cast<QWindow*>(watched)->isExposed()) {
+            exposed_ = true;
+            if (!afterPaint_) {
+                fired_ = true;
+                QCoreApplication::quit();
+            }
+        } else if (exposed_ && event->type() == QEvent::Paint) {
+            // The frame's widgets are painted one after another without returning to the
+            // loop; the queued quit runs once they all are.
             fired_ = true;
-            QCoreApplication::quit();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { QCoreApplication::quit(); },
+                Qt::QueuedConnection);
         }
         return false;
     }
 
 private:
+    const bool afterPaint_ = qEnvironmentVariable("KLICHE_BENCH_QUIT_AT") == QLatin1String("paint");
+    bool exposed_ = false;
     bool fired_ = false;
 };
 

@@ -23,7 +23,7 @@ SRC = os.path.join(ROOT, "src")
 
 # Headers outside the project, by group. Order matters only where patterns overlap.
 EXTERNAL_GROUPS = [
-    ("config", [r"kliche_config\.h"]),  # generated into the build tree
+    ("config", [r"kliche_config\.h", r"floor_design_table\.inc"]),  # generated into the build tree
     ("qt", [r"Q[A-Za-z]*", r"Qt[A-Za-z]*/.*"]),
     ("gtest", [r"gtest/.*", r"gmock/.*"]),
     ("benchmark", [r"benchmark/.*"]),

@@ -9,7 +9,8 @@
 namespace kliche::app {
 
 // The icon of the installed desktop entry, built into the program at 48, 128 and
-// 256 pixels, so the windows carry it also when run from the build tree.
+// 256 pixels, so the windows carry it also when run from the build tree. Its images
+// are decoded the first time pixels are asked for, not at start.
 QIcon applicationIcon();
 
 // Sets the icon for every window, the desktop entry's name and the version; call
