@@ -1,16 +1,18 @@
 #include "app/quote_output.h"
 
+#include "convert/path_text.h"
+#include "modules/module_loader.h"
 #include "quotepage/quote_page.h"
 #include "windows/session.h"
 
 #include "kliche_config.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLibrary>
 #include <QMessageBox>
+
+#include <filesystem>
 
 namespace kliche::app {
 
@@ -23,41 +25,38 @@ void offerQuoteOutput(Session& session) {
 
 namespace {
 
-using Version = const char* (*)();
 using Print = void (*)(const PricedOrder*, QWidget*);
 
-// The printing module beside the program: in lib/kliche next to its bin once installed, in
-// its own folder in the build tree. Returns the print function, or null with the reason.
+QString textOf(const std::filesystem::path& place) {
+    return QString::fromStdString(utf8Of(place));
+}
+
+// The printing module, opened the first time the user prints (src/modules). Returns the
+// print function, or null with the reason.
 Print printingModule(QString& problem) {
     static Print print = nullptr;
     static QString why;
     static bool tried = false;
     if (!tried) {
         tried = true;
-        const QDir program(QCoreApplication::applicationDirPath());
-        const QStringList places = {QDir::cleanPath(program.filePath(QStringLiteral(
-                                        "../" KLICHE_MODULE_DIR "/" KLICHE_PRINT_MODULE))),
-                                    program.filePath(QStringLiteral(KLICHE_PRINT_MODULE))};
-        why = QStringLiteral(u"Не найден модуль печати %1 (искали в %2 и %3).")
-                  .arg(QStringLiteral(KLICHE_PRINT_MODULE), QFileInfo(places[0]).path(),
-                       program.path());
-        for (const QString& place : places) {
-            if (!QFileInfo(place).isFile()) continue;
-            // Kept loaded to the end of the run, as Qt's own plugins are.
-            QLibrary library(place);
-            if (!library.load()) {
-                why = QStringLiteral(u"Модуль печати %1 не загружается: %2")
-                          .arg(place, library.errorString());
-                break;
-            }
-            const auto version = reinterpret_cast<Version>(library.resolve("kliche_print_version"));
-            const auto found = reinterpret_cast<Print>(library.resolve("kliche_print_quote"));
-            if (!version || !found || qstrcmp(version(), kliche::version) != 0) {
-                why = QStringLiteral(u"Модуль печати %1 другой версии.").arg(place);
-                break;
-            }
+        const modules::Module module =
+            modules::openModule(modules::programFolder(), KLICHE_PRINT_MODULE, KLICHE_MODULE_DIR,
+                                "kliche_print_version", kliche::version);
+        const auto found = module.function<Print>("kliche_print_quote");
+        if (module.fault == modules::ModuleFault::none && found) {
             print = found;
-            break;
+        } else if (module.fault == modules::ModuleFault::noProgramFolder) {
+            why = QStringLiteral(u"Не найти папку программы, а в ней модуль печати %1.")
+                      .arg(QStringLiteral(KLICHE_PRINT_MODULE));
+        } else if (module.fault == modules::ModuleFault::notFound) {
+            why = QStringLiteral(u"Не найден модуль печати %1 (искали в %2 и %3).")
+                      .arg(QStringLiteral(KLICHE_PRINT_MODULE), textOf(module.searched.at(0)),
+                           textOf(module.searched.at(1)));
+        } else if (module.fault == modules::ModuleFault::notLoaded) {
+            why = QStringLiteral(u"Модуль печати %1 не загружается: %2")
+                      .arg(textOf(module.place), QString::fromStdString(module.reason));
+        } else {
+            why = QStringLiteral(u"Модуль печати %1 другой версии.").arg(textOf(module.place));
         }
     }
     problem = why;

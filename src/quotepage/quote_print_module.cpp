@@ -1,6 +1,6 @@
 // kliche-print: printing the quote page, for the program's "Печать…". A module of its own,
-// opened with QLibrary when the user prints, because linking Qt PrintSupport into the
-// program costs every start of it (bench/README.md).
+// opened by the program's module loader (src/modules) when the user prints, because linking
+// Qt PrintSupport into the program costs every start of it (bench/README.md).
 
 #include "cost/quote.h"
 #include "kliche_config.h"

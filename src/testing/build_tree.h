@@ -14,5 +14,6 @@ extern const char* const quoteTool;     // kliche-quote
 extern const char* const priceFixtures; // the workbooks the build writes for the tests
 extern const char* const testLocales;   // the locales compiled for the tests (LOCPATH)
 extern const char* const testOutput;    // where the GUI tests leave their screenshots
+extern const char* const testModule;    // a module of the loader's tests (src/modules)
 
 } // namespace kliche::buildtree
