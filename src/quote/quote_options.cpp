@@ -117,7 +117,9 @@ std::string helpLines(const QuoteOption& option) {
 
     std::string text = "  " + std::string(option.name);
     if (!option.placeholder.empty()) (text += ' ') += option.placeholder;
-    text += std::string(kHelpColumn - width(text), ' ');
+    // A name too long for the column keeps two spaces before its help.
+    const std::size_t used = width(text);
+    text += std::string(used + 2 <= kHelpColumn ? kHelpColumn - used : 2, ' ');
     for (const char c : help)
         if (c == '\n')
             text += "\n" + std::string(kHelpColumn, ' ');
