@@ -1,9 +1,12 @@
 // The README and the manual pages (in English and in Russian) list kliche-quote's options
 // by hand: in the usage forms, each option with its values, in brackets when it may be
-// left out, and in the manual's options section, each option described. Both are held to
-// the tool's own table, so that an option or a value added there cannot be forgotten here.
+// left out, and in the manual's options section, each option described. They are held to
+// the tool's own table, as the usage that `--help` makes from it is, so that an option or
+// a value added there cannot be forgotten here.
 
 #include "quote/quote_options.h"
+#include "testing/build_tree.h"
+#include "testing/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +227,20 @@ ManualLists manualLists(const std::string& page, const std::string& synopsis,
     return found;
 }
 
+// The usage forms that open `kliche-quote --help`: each begins with the program's name,
+// and its options wrap onto the lines after it.
+std::vector<std::string> helpUsage(const std::string& help) {
+    std::istringstream lines(help.substr(0, help.find("\n\n")));
+    std::vector<std::string> forms;
+    for (std::string line; std::getline(lines, line);) {
+        const std::vector<std::string> w = words(line);
+        if (forms.empty() || std::find(w.begin(), w.end(), "kliche-quote") != w.end())
+            forms.emplace_back();
+        forms.back() += " " + line;
+    }
+    return forms;
+}
+
 // The README's usage: the commands of the first block of shell lines after its heading,
 // a line ending in a backslash continued on the next.
 std::vector<std::string> readmeUsage(const std::string& readme) {
@@ -249,8 +266,18 @@ std::vector<std::string> readmeUsage(const std::string& readme) {
     return forms;
 }
 
-TEST(OptionLists, ManualPagesAndReadmeListTheToolsOwnOptions) {
+TEST(OptionLists, HelpManualPagesAndReadmeListTheToolsOwnOptions) {
     const fs::path source = KLICHE_SOURCE_DIR;
+    {
+        SCOPED_TRACE("kliche-quote --help");
+        kliche::testprocess::ChildSpec spec;
+        spec.program = kliche::buildtree::quoteTool;
+        spec.arguments = {"--help"};
+        const kliche::testprocess::ChildRun help = kliche::testprocess::runChild(spec);
+        ASSERT_EQ(help.status, 0) << help.err;
+        for (const std::string& fault : usageFaults(helpUsage(help.out)))
+            ADD_FAILURE() << fault;
+    }
     {
         SCOPED_TRACE("README.md");
         const std::string readme = readText(source / "README.md");
