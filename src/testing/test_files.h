@@ -104,6 +104,29 @@ private:
 // (not root, or Windows).
 bool makeFullDevice(const std::filesystem::path& at);
 
+// A descriptor of `file` for a child's standard input or output (not inherited by other
+// children on the POSIX systems); -1 when it cannot be opened.
+int openForChildInput(const std::filesystem::path& file);
+int openForChildOutput(const std::filesystem::path& file);
+// The writing end of a pipe whose reader has already gone; -1 when none can be made.
+int pipeWithoutReader();
+// Whether the tests run as the superuser (always false on Windows).
+bool runningAsSuperuser();
+
+// While it lives, writing to a pipe without a reader fails with an error instead of
+// ending the process, in this process and in the children it starts (as some launchers
+// leave it). Windows has no such signal: nothing to do there.
+class BrokenPipeIgnored {
+public:
+    BrokenPipeIgnored();
+    ~BrokenPipeIgnored();
+    BrokenPipeIgnored(const BrokenPipeIgnored&) = delete;
+    BrokenPipeIgnored& operator=(const BrokenPipeIgnored&) = delete;
+
+private:
+    void (*previous_)(int) = nullptr;
+};
+
 // The parts of a zip archive as (name, content), in archive order.
 using Parts = std::vector<std::pair<std::string, std::string>>;
 

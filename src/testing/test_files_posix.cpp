@@ -3,6 +3,7 @@
 
 #include "testing/test_files.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -30,6 +31,31 @@ ScratchDisk::ScratchDisk(const std::filesystem::path& at, int kilobytes, bool re
 
 ScratchDisk::~ScratchDisk() {
     if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+}
+
+int openForChildInput(const std::filesystem::path& file) {
+    return ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+int openForChildOutput(const std::filesystem::path& file) {
+    return ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+}
+
+int pipeWithoutReader() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+    ::close(ends[0]);
+    return ends[1];
+}
+
+bool runningAsSuperuser() {
+    return ::geteuid() == 0;
+}
+
+BrokenPipeIgnored::BrokenPipeIgnored() : previous_(std::signal(SIGPIPE, SIG_IGN)) {}
+
+BrokenPipeIgnored::~BrokenPipeIgnored() {
+    std::signal(SIGPIPE, previous_);
 }
 
 bool makeFullDevice(const std::filesystem::path& at) {

@@ -38,6 +38,29 @@ ScratchDisk::ScratchDisk(const std::filesystem::path& at, int, bool) : at_(at) {
 
 ScratchDisk::~ScratchDisk() = default;
 
+int openForChildInput(const std::filesystem::path& file) {
+    return ::_wopen(file.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+int openForChildOutput(const std::filesystem::path& file) {
+    return ::_wopen(file.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+int pipeWithoutReader() {
+    int ends[2];
+    if (::_pipe(ends, 4096, _O_BINARY | _O_NOINHERIT) != 0) return -1;
+    ::_close(ends[0]);
+    return ends[1];
+}
+
+bool runningAsSuperuser() {
+    return false;
+}
+
+BrokenPipeIgnored::BrokenPipeIgnored() {}
+
+BrokenPipeIgnored::~BrokenPipeIgnored() {}
+
 bool makeFullDevice(const std::filesystem::path&) {
     return false;
 }

@@ -58,7 +58,7 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::string& lo
 // run with status 74 and says why on standard error, whatever the workbook held.
 TEST(PricesTool, OutputThatCannotBeWrittenFailsTheRun) {
     const fs::path sample = KLICHE_SAMPLE_PRICE;
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    const int full = kliche::testfiles::openForChildOutput("/dev/full");
     ASSERT_GE(full, 0);
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{sample.string()}, {"--json", sample.string()}, {"--version"}}) {

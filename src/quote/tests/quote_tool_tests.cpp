@@ -772,7 +772,7 @@ TEST_F(QuoteToolTest, a_pdf_is_written_whole_or_not_at_all) {
         {"a device that takes nothing",
          [](const fs::path& place) {
              // The system's own /dev/full only where it cannot be replaced by a fault.
-             if (::geteuid() != 0) return fs::path("/dev/full");
+             if (!testfiles::runningAsSuperuser()) return fs::path("/dev/full");
              EXPECT_TRUE(testfiles::makeFullDevice(place / "full"));
              return place / "full";
          },
@@ -864,11 +864,11 @@ TEST_F(QuoteToolTest, output_that_cannot_be_written_fails_the_run) {
          1},
         {"a refused option keeps its status", {"--bogus", "--json"}, 2},
     };
-    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    const int full = testfiles::openForChildOutput("/dev/full");
     ASSERT_GE(full, 0);
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const int input = ::open(orders.c_str(), O_RDONLY | O_CLOEXEC);
+        const int input = testfiles::openForChildInput(orders);
         testprocess::ChildSpec spec;
         spec.program = kliche::buildtree::quoteTool;
         spec.arguments = row.args;
@@ -898,21 +898,20 @@ TEST_F(QuoteToolTest, a_batch_stops_when_its_reader_has_gone) {
                 R"("size": "5x4"})"
                 "\n";
     testfiles::writeFile(orders, text);
-    int pipe[2];
-    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
-    ::close(pipe[0]); // the reader has gone
-    const int input = ::open(orders.c_str(), O_RDONLY | O_CLOEXEC);
-    void (*const previous)(int) = std::signal(SIGPIPE, SIG_IGN); // inherited by the tool
+    const int output = testfiles::pipeWithoutReader(); // the reader has gone
+    ASSERT_GE(output, 0);
+    const int input = testfiles::openForChildInput(orders);
+    std::optional<testfiles::BrokenPipeIgnored> ignored(std::in_place); // inherited by the tool
     testprocess::ChildSpec spec;
     spec.program = kliche::buildtree::quoteTool;
     spec.arguments = {"--batch", "--prices", workbook.string()};
     spec.directory = dir.path();
     spec.environment = {"LC_ALL=C.UTF-8"};
     spec.inputFd = input;
-    spec.outputFd = pipe[1];
+    spec.outputFd = output;
     const ToolRun run = testprocess::runChild(spec);
-    std::signal(SIGPIPE, previous);
-    ::close(pipe[1]);
+    ignored.reset();
+    ::close(output);
     // The tool shared the input's offset: how far it read.
     const off_t read = ::lseek(input, 0, SEEK_CUR);
     ::close(input);
