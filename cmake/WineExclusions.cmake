@@ -39,6 +39,7 @@ set(KLICHE_WINE_EXCLUDED_quote_tests
   # The separator from LC_ALL of the child, as above.
   QuoteToolTest.etched_foil_and_brass_congreve_print_the_windows_quote_and_their_terms
   QuoteToolTest.random_orders_on_random_workbooks_quote_what_the_window_shows
+  QuoteToolTest.a_bad_price_cell_is_reported_as_the_window_reports_it
   # A named pipe and a folder entered by a descriptor, as above.
   QuoteToolTest.a_named_pipe_for_the_workbook_is_reported_not_waited_on
   QuoteToolTest.the_price_of_a_folder_with_a_path_too_long_to_name_is_read

@@ -77,7 +77,7 @@ void TForm1::replacePriceWorkbook(const std::optional<std::filesystem::path>& fi
             const std::u16string inUse =
                 workbook.current ? workbook.current().u16string() : std::u16string();
             std::u16string text =
-                file ? u"Книга цен " + file->u16string() +
+                file ? u"Книга цен " + std::filesystem::path(*file).make_preferred().u16string() +
                            u" не прочитана; расчет идет по прежней книге " + inUse + u"."
                      : u"Книга цен " + inUse +
                            u" не прочитана заново; расчет идет по ценам, прочитанным из нее "

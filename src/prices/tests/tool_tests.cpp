@@ -114,7 +114,10 @@ TEST(PricesTool, WarnsWhenTheSheetReadHoldsNoPrice) {
     const ToolRun json = runTool({"--json", file.string()});
     EXPECT_EQ(json.status, 0) << json.output;
     EXPECT_NE(json.output.find("\"complete\": true"), std::string::npos) << json.output;
-    EXPECT_NE(json.output.find("\"warning\": \"" + warning + "\"\n}"), std::string::npos)
+    std::string escaped; // a Windows path's separators, as JSON writes them
+    for (const char c : warning)
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    EXPECT_NE(json.output.find("\"warning\": \"" + escaped + "\"\n}"), std::string::npos)
         << json.output;
 }
 
