@@ -311,7 +311,8 @@ stepTestlibs() {
 # Where the Windows build of Kliche goes, and what runs its programs here: Wine with a
 # prefix of its own (never the user's ~/.wine), the DLLs found through WINEPATH.
 winbuild="$root/build/windows-release"
-wineprefix="$cache/wineprefix"
+# KLICHE_WINE_PREFIX: another prefix for the tests, so that two trees can test at once.
+wineprefix="${KLICHE_WINE_PREFIX:-$cache/wineprefix}"
 gccdlls="$(dirname "$($triplet-g++-posix -print-libgcc-file-name)")"
 dllSearchPath() {
   local dir out=""
@@ -356,9 +357,9 @@ prepareWine() {
       wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' \
         /d 'Liberation Mono' /f &&
       wineserver -w
-  ) >"$cache/wineprefix.log" 2>&1 || {
-    tail -n 20 "$cache/wineprefix.log" >&2
-    echo "windows.sh: the Wine prefix could not be made; the log is $cache/wineprefix.log" >&2
+  ) >"$wineprefix.log" 2>&1 || {
+    tail -n 20 "$wineprefix.log" >&2
+    echo "windows.sh: the Wine prefix could not be made; the log is $wineprefix.log" >&2
     exit 1
   }
   touch "$wineprefix/kliche-fonts"
