@@ -40,6 +40,34 @@ struct OrderState {
     std::uint8_t II = 0;      // 1 when only the width has to be typed again
 };
 
+// The option boxes by what they choose: each is the n of CheckBox<n>. The handlers keep
+// the design's names; code of this program's own that walks an order (the quote tool's
+// driver, the tests) names a box by what it chooses, optionBox(kEtching), not by number.
+inline constexpr int kBrass = 1;
+inline constexpr int kMagnesium = 2;
+inline constexpr int kEngraving = 3;
+inline constexpr int kEtching = 4;
+inline constexpr int kCongreve = 5;
+inline constexpr int kFoil = 6;  // "Тиснение"
+inline constexpr int kBlind = 7; // "Блинт"
+inline constexpr int k7mm = 8;
+inline constexpr int k4mm = 9;
+inline constexpr int k3mm = 10;
+inline constexpr int k2mm = 11;
+inline constexpr int kFile = 12;
+inline constexpr int kFilm = 13;
+inline constexpr int kBevelCutting = 14;
+inline constexpr int kMilling = 15; // shelves around the perimeter
+inline constexpr int kHoles = 16;
+inline constexpr int kDeep = 17; // etching or engraving 1,5 - 4 mm deep
+inline constexpr int kUrgentWeekdays = 18;
+inline constexpr int kUrgentDaysOff = 19;
+inline constexpr int k6_35mm = 20;
+inline constexpr int k5mm = 21;
+inline constexpr int k1_75mm = 22;
+inline constexpr int k1mm = 23;
+inline constexpr int kOptionBoxCount = 23; // CheckBox1 … CheckBox23
+
 // The controls keep their design names; each is listed with its caption and role,
 // group by group, in creation order (the calculation's lock-out counts positions in
 // that order). "Offered" means enabled; a grayed box is an option not yet chosen.
@@ -153,6 +181,9 @@ public:
     // The eight thickness boxes, in the order every handler goes through them:
     // 7, 4, 3, 2, 6,35, 5, 1,75 and 1 mm.
     std::array<ui::CheckBox*, 8> thicknessBoxes() const;
+    // The option box named by one of the constants above (CheckBox<n>); any other n is
+    // std::out_of_range.
+    ui::CheckBox& optionBox(int n) const;
     void setThicknessBoxesEnabled(bool enabled);
     // The order as the price reads it: the boxes that are checked (grayed counts as
     // not chosen), the sizes of the last calculation and the two counts.

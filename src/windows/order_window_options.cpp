@@ -8,6 +8,9 @@
 #include "windows/order_window.h"
 #include "windows/size_text.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace kliche {
 
 using ui::CheckState;
@@ -21,6 +24,20 @@ void TForm1::offerSizeFields() {
 std::array<ui::CheckBox*, 8> TForm1::thicknessBoxes() const {
     return {CheckBox8,  CheckBox9,  CheckBox10, CheckBox11,
             CheckBox20, CheckBox21, CheckBox22, CheckBox23};
+}
+
+ui::CheckBox& TForm1::optionBox(int n) const {
+    using Box = ui::CheckBox* TForm1::*;
+    static constexpr std::array<Box, kOptionBoxCount> kBoxes = {
+        &TForm1::CheckBox1,  &TForm1::CheckBox2,  &TForm1::CheckBox3,  &TForm1::CheckBox4,
+        &TForm1::CheckBox5,  &TForm1::CheckBox6,  &TForm1::CheckBox7,  &TForm1::CheckBox8,
+        &TForm1::CheckBox9,  &TForm1::CheckBox10, &TForm1::CheckBox11, &TForm1::CheckBox12,
+        &TForm1::CheckBox13, &TForm1::CheckBox14, &TForm1::CheckBox15, &TForm1::CheckBox16,
+        &TForm1::CheckBox17, &TForm1::CheckBox18, &TForm1::CheckBox19, &TForm1::CheckBox20,
+        &TForm1::CheckBox21, &TForm1::CheckBox22, &TForm1::CheckBox23};
+    if (n < 1 || n > kOptionBoxCount)
+        throw std::out_of_range("no option box CheckBox" + std::to_string(n));
+    return *(this->*kBoxes[static_cast<std::size_t>(n - 1)]);
 }
 
 void TForm1::setThicknessBoxesEnabled(bool enabled) {

@@ -5,6 +5,9 @@
 #include "testing/test_names.h"
 #include "windows/tests/window_view.h"
 
+#include <iterator>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace kliche {
@@ -308,6 +311,51 @@ TEST_P(StageTable, ResetFromAnyStage_LeavesStartState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, StageTable, ::testing::ValuesIn(kStages), RowName());
+
+// ---------------------------------------------------------------------------
+// The boxes' names: each constant is the box that chooses what it says.
+
+using OptionBoxes = WindowTest;
+
+TEST_F(OptionBoxes, EachName_IsTheBoxWithItsCaption) {
+    const struct {
+        int box;
+        const char16_t* caption;
+    } rows[] = {
+        {kBrass, u"Латунь"},
+        {kMagnesium, u"Магний"},
+        {kEngraving, u"Гравировка"},
+        {kEtching, u"Травление"},
+        {kCongreve, u"Конгрев"},
+        {kFoil, u"Тиснение"},
+        {kBlind, u"Блинт"},
+        {k7mm, u"7 мм"},
+        {k4mm, u"4 мм"},
+        {k3mm, u"3 мм"},
+        {k2mm, u"2 мм"},
+        {kFile, u"Файл"},
+        {kFilm, u"Пленка"},
+        {kBevelCutting, u"Резка фасок"},
+        {kMilling, u"Фрезерование полок по периметру"},
+        {kHoles, u"Сверление отверстий"},
+        {kDeep, u"Глубина травления (гравировки) 1,5 - 4 мм"},
+        {kUrgentWeekdays, u"Срочный заказ менее чем за одну рабочую смену в будние дни"},
+        {kUrgentDaysOff, u"Срочный заказ менее чем за одну рабочую смену в выходные дни"},
+        {k6_35mm, u"6,35 мм"},
+        {k5mm, u"5 мм"},
+        {k1_75mm, u"1,75 мм"},
+        {k1mm, u"1 мм"},
+    };
+    ASSERT_EQ(std::size(rows), static_cast<std::size_t>(kOptionBoxCount));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(toUtf8(row.caption));
+        const ui::CheckBox& box = f->optionBox(row.box);
+        EXPECT_EQ(box.name(), "CheckBox" + std::to_string(row.box));
+        EXPECT_EQ(box.caption(), row.caption);
+    }
+    EXPECT_THROW(f->optionBox(0), std::out_of_range);
+    EXPECT_THROW(f->optionBox(kOptionBoxCount + 1), std::out_of_range);
+}
 
 // ---------------------------------------------------------------------------
 // Nesting and order inside single choices.

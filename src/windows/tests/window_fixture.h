@@ -17,32 +17,6 @@ namespace kliche {
 // Made-up prices of a shop, round enough to check sums by hand.
 PriceList testPrices();
 
-// The option boxes by what they choose (the n of CheckBox<n>), so that a row of
-// steps reads as an order: choose(kMagnesium), choose(kEtching), choose(k5mm).
-inline constexpr int kBrass = 1;
-inline constexpr int kMagnesium = 2;
-inline constexpr int kEngraving = 3;
-inline constexpr int kEtching = 4;
-inline constexpr int kCongreve = 5;
-inline constexpr int kFoil = 6;  // "Тиснение"
-inline constexpr int kBlind = 7; // "Блинт"
-inline constexpr int k7mm = 8;
-inline constexpr int k4mm = 9;
-inline constexpr int k3mm = 10;
-inline constexpr int k2mm = 11;
-inline constexpr int kFile = 12;
-inline constexpr int kFilm = 13;
-inline constexpr int kBevelCutting = 14;
-inline constexpr int kMilling = 15; // shelves around the perimeter
-inline constexpr int kHoles = 16;
-inline constexpr int kDeep = 17; // etching or engraving 1,5 - 4 mm deep
-inline constexpr int kUrgentWeekdays = 18;
-inline constexpr int kUrgentDaysOff = 19;
-inline constexpr int k6_35mm = 20;
-inline constexpr int k5mm = 21;
-inline constexpr int k1_75mm = 22;
-inline constexpr int k1mm = 23;
-
 // One calculator, started in SetUp() with `prices` handed over from memory. A test
 // that needs other prices or another decimal separator sets them in its fixture's
 // constructor, which runs before SetUp().
