@@ -85,17 +85,17 @@ private:
     QuoteHost& host_;
 };
 
-using Box = ui::CheckBox* TForm1::*;
-
 // The box each value of an option ticks, in the order of the option's values.
-constexpr Box kMaterialBoxes[] = {&TForm1::CheckBox1, &TForm1::CheckBox2};
-constexpr Box kMethodBoxes[] = {&TForm1::CheckBox3, &TForm1::CheckBox4};
-constexpr Box kPlateTypeBoxes[] = {&TForm1::CheckBox6, &TForm1::CheckBox7, &TForm1::CheckBox5};
-constexpr Box kThicknessBoxes[] = {&TForm1::CheckBox8,  &TForm1::CheckBox20, &TForm1::CheckBox21,
-                                   &TForm1::CheckBox9,  &TForm1::CheckBox10, &TForm1::CheckBox11,
-                                   &TForm1::CheckBox22, &TForm1::CheckBox23};
-constexpr Box kSourceBoxes[] = {&TForm1::CheckBox12, &TForm1::CheckBox13};
-constexpr Box kUrgencyBoxes[] = {&TForm1::CheckBox18, &TForm1::CheckBox19};
+constexpr int kMaterialBoxes[] = {kBrass, kMagnesium};
+constexpr int kMethodBoxes[] = {kEngraving, kEtching};
+constexpr int kPlateTypeBoxes[] = {kFoil, kBlind, kCongreve};
+constexpr int kThicknessBoxes[] = {k7mm, k6_35mm, k5mm, k4mm, k3mm, k2mm, k1_75mm, k1mm};
+constexpr int kSourceBoxes[] = {kFile, kFilm};
+constexpr int kUrgencyBoxes[] = {kUrgentWeekdays, kUrgentDaysOff};
+// The boxes of the options that share a name with one (--milling, --holes, --deep).
+constexpr int kMillingBox = kliche::kMilling;
+constexpr int kHolesBox = kliche::kHoles;
+constexpr int kDeepBox = kliche::kDeep;
 static_assert(std::size(kMaterialBoxes) == std::size(kMaterials));
 static_assert(std::size(kMethodBoxes) == std::size(kMethods));
 static_assert(std::size(kPlateTypeBoxes) == std::size(kPlateTypes));
@@ -106,12 +106,12 @@ static_assert(std::size(kUrgencyBoxes) == std::size(kUrgencies));
 // The box that a value of the option ticks (the value is one of the option's: parse()
 // took no other).
 template <std::size_t N>
-ui::CheckBox& boxOf(TForm1& f, const QuoteOption& option, const Box (&boxes)[N],
+ui::CheckBox& boxOf(TForm1& f, const QuoteOption& option, const int (&boxes)[N],
                     const std::string& value) {
     std::size_t i = 0;
     while (i + 1 < N && option.values[i].text != value)
         ++i;
-    return *(f.*boxes[i]);
+    return f.optionBox(boxes[i]);
 }
 
 } // namespace
@@ -160,8 +160,8 @@ PricedOrder priceOrder(const Options& o, const Reading& reading) {
 
     ui::CheckBox& method = boxOf(f, kMethod, kMethodBoxes, o.method);
     ui::CheckBox& plateType = boxOf(f, kPlateType, kPlateTypeBoxes, o.type);
-    const bool engraving = &method == f.CheckBox3;
-    const bool congreve = &plateType == f.CheckBox5;
+    const bool engraving = &method == &f.optionBox(kEngraving);
+    const bool congreve = &plateType == &f.optionBox(kCongreve);
 
     user.choose(boxOf(f, kMaterial, kMaterialBoxes, o.material), named(kMaterial, o.material),
                 "окно не предлагает этот материал");
@@ -170,7 +170,8 @@ PricedOrder priceOrder(const Options& o, const Reading& reading) {
     // Under engraving the depth is offered with the plate types and withdrawn by
     // Congreve, so it is ticked first.
     if (o.deep && engraving)
-        user.choose(*f.CheckBox17, std::string(kDeep.name), "окно сейчас не предлагает глубину");
+        user.choose(f.optionBox(kDeepBox), std::string(kDeep.name),
+                    "окно сейчас не предлагает глубину");
 
     if (o.counterMatrices && !congreve)
         refuse(kCounterMatrices, "число контрматриц окно спрашивает только для --type congreve");
@@ -196,20 +197,21 @@ PricedOrder priceOrder(const Options& o, const Reading& reading) {
     user.typeSize(*f.Edit2, o.height, o.size, "высоту");
 
     const std::string etchingOnly = "окно предлагает это только при травлении";
-    if (o.bevel) user.choose(*f.CheckBox14, std::string(kBevel.name), etchingOnly);
+    if (o.bevel) user.choose(f.optionBox(kBevelCutting), std::string(kBevel.name), etchingOnly);
     if (o.milling) {
         if (!o.bevel)
             refuse(kMilling,
                    "фрезерование полок окно предлагает только после резки фасок (--bevel)");
-        user.choose(*f.CheckBox15, std::string(kMilling.name), etchingOnly);
+        user.choose(f.optionBox(kMillingBox), std::string(kMilling.name), etchingOnly);
     }
     if (o.holes) {
-        if (!f.CheckBox16->enabled()) refuse(kHoles, "сверление отверстий " + etchingOnly);
+        if (!f.optionBox(kHolesBox).enabled()) refuse(kHoles, "сверление отверстий " + etchingOnly);
         host.answerCount(*o.holes);
-        user.choose(*f.CheckBox16, std::string(kHoles.name), etchingOnly);
+        user.choose(f.optionBox(kHolesBox), std::string(kHoles.name), etchingOnly);
     }
     if (o.deep && !engraving)
-        user.choose(*f.CheckBox17, std::string(kDeep.name), "окно сейчас не предлагает глубину");
+        user.choose(f.optionBox(kDeepBox), std::string(kDeep.name),
+                    "окно сейчас не предлагает глубину");
     if (o.urgent)
         user.choose(boxOf(f, kUrgent, kUrgencyBoxes, *o.urgent), named(kUrgent, *o.urgent),
                     etchingOnly);

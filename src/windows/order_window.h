@@ -41,8 +41,9 @@ struct OrderState {
 };
 
 // The option boxes by what they choose: each is the n of CheckBox<n>. The handlers keep
-// the design's names; code of this program's own that walks an order (the quote tool's
-// driver, the tests) names a box by what it chooses, optionBox(kEtching), not by number.
+// the design's names; the program's own code that reads or enters an order (the order the
+// price reads, the quote tool's driver, the tests) names a box by what it chooses,
+// optionBox(kEtching), not by its number.
 inline constexpr int kBrass = 1;
 inline constexpr int kMagnesium = 2;
 inline constexpr int kEngraving = 3;

@@ -22,8 +22,8 @@ void TForm1::offerSizeFields() {
 }
 
 std::array<ui::CheckBox*, 8> TForm1::thicknessBoxes() const {
-    return {CheckBox8,  CheckBox9,  CheckBox10, CheckBox11,
-            CheckBox20, CheckBox21, CheckBox22, CheckBox23};
+    return {&optionBox(k7mm),    &optionBox(k4mm), &optionBox(k3mm),    &optionBox(k2mm),
+            &optionBox(k6_35mm), &optionBox(k5mm), &optionBox(k1_75mm), &optionBox(k1mm)};
 }
 
 ui::CheckBox& TForm1::optionBox(int n) const {

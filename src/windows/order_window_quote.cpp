@@ -17,7 +17,8 @@ namespace kliche {
 // and method boxes, which stand on the window itself, the heading over them.
 const std::u16string& TForm1::optionGroupCaption(const ui::CheckBox& box) const {
     if (box.parent()) return box.parent()->caption();
-    return &box == CheckBox1 || &box == CheckBox2 ? Label1->caption() : Label2->caption();
+    const bool material = &box == &optionBox(kBrass) || &box == &optionBox(kMagnesium);
+    return material ? Label1->caption() : Label2->caption();
 }
 
 void TForm1::showQuote(const CostOrder& order, const CostResult& result) {
