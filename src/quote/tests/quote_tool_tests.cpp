@@ -131,33 +131,33 @@ protected:
             dialog.userClick(*dialog.BitBtn1);
         };
         const bool engraving = o.method == "engraving";
-        clickBox(o.material == "brass" ? 1 : 2);
-        if (o.material == "magnesium") clickBox(engraving ? 3 : 4);
-        if (engraving && o.deep) clickBox(17);
+        clickBox(o.material == "brass" ? kBrass : kMagnesium);
+        if (o.material == "magnesium") clickBox(engraving ? kEngraving : kEtching);
+        if (engraving && o.deep) clickBox(kDeep);
         if (o.type == "congreve") {
             answerCount(o.counterMatrices > 0 ? fromUtf8(std::to_string(o.counterMatrices)) : u"");
-            clickBox(5);
+            clickBox(kCongreve);
         } else {
-            clickBox(o.type == "blind" ? 7 : 6);
+            clickBox(o.type == "blind" ? kBlind : kFoil);
         }
         if (!engraving) {
-            const std::map<std::string, int> thickness = {{"7", 8},     {"6.35", 20}, {"5", 21},
-                                                          {"4", 9},     {"3", 10},    {"2", 11},
-                                                          {"1.75", 22}, {"1", 23}};
+            const std::map<std::string, int> thickness = {
+                {"7", k7mm}, {"6.35", k6_35mm}, {"5", k5mm},       {"4", k4mm},
+                {"3", k3mm}, {"2", k2mm},       {"1.75", k1_75mm}, {"1", k1mm}};
             clickBox(thickness.at(o.thickness));
-            clickBox(o.source == "film" ? 13 : 12);
+            clickBox(o.source == "film" ? kFilm : kFile);
         }
         typeKeys(o.width);
         click(*f->Edit2);
         typeKeys(o.height);
-        if (o.bevel) clickBox(14);
-        if (o.milling) clickBox(15);
+        if (o.bevel) clickBox(kBevelCutting);
+        if (o.milling) clickBox(kMilling);
         if (o.holes >= 0) {
             answerCount(o.holes > 0 ? fromUtf8(std::to_string(o.holes)) : u"");
-            clickBox(16);
+            clickBox(kHoles);
         }
-        if (!engraving && o.deep) clickBox(17);
-        if (!o.urgent.empty()) clickBox(o.urgent == "weekdays" ? 18 : 19);
+        if (!engraving && o.deep) clickBox(kDeep);
+        if (!o.urgent.empty()) clickBox(o.urgent == "weekdays" ? kUrgentWeekdays : kUrgentDaysOff);
         click(*f->Button1);
         if (f->Label8->visible()) {
             result.label = f->Label8->caption();

@@ -158,11 +158,11 @@ TEST_F(CalculationOnAPeriodSystem, limits_are_read_with_the_users_decimal_separa
 }
 
 TEST_F(CalculationTest, lock_out_disables_exactly_the_sixteen_later_boxes) {
-    for (int n = 1; n <= 23; ++n) {
+    for (int n = 1; n <= kOptionBoxCount; ++n) {
         box(n).setEnabled(true);
     }
     std::vector<int> handlersRun;
-    for (int n = 1; n <= 23; ++n)
+    for (int n = 1; n <= kOptionBoxCount; ++n)
         box(n).onClick = [&handlersRun, n] { handlersRun.push_back(n); };
     box(kEngraving).setState(ui::CheckState::Checked);
     box(kBrass).setState(ui::CheckState::Checked);
@@ -170,9 +170,10 @@ TEST_F(CalculationTest, lock_out_disables_exactly_the_sixteen_later_boxes) {
     f->Shir = 5;
     f->Vis = 4;
     f->CalculatePrice();
-    for (int n = 1; n <= 7; ++n)
+    // The material, method and plate type boxes are numbered before the thickness group.
+    for (int n = kBrass; n <= kBlind; ++n)
         EXPECT_TRUE(box(n).enabled()) << n;
-    for (int n = 8; n <= 23; ++n)
+    for (int n = k7mm; n <= kOptionBoxCount; ++n)
         EXPECT_FALSE(box(n).enabled()) << n;
     EXPECT_TRUE(handlersRun.empty());
     EXPECT_EQ(checkedBoxes(), "1 3");
@@ -223,7 +224,7 @@ TEST_F(CalculationTest, each_checked_box_reaches_the_price_as_its_own_option) {
         return out;
     };
     // Each box is ticked alone, without the handlers that would tick others with it.
-    for (int n = 1; n <= 23; ++n)
+    for (int n = 1; n <= kOptionBoxCount; ++n)
         box(n).onClick = [] {};
     EXPECT_EQ(chosen(f->costOrder()), "");
     box(kMagnesium).setState(ui::CheckState::Unchecked);

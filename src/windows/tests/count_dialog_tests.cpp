@@ -336,8 +336,8 @@ TEST_F(HoleDialog, click_clears_the_field_so_the_first_ok_fails) {
 // The eight thickness boxes, each as "name:state:enabled".
 std::string thicknessBoxes(const TForm1& f) {
     std::string out;
-    for (const ui::CheckBox* b : {f.CheckBox8, f.CheckBox9, f.CheckBox10, f.CheckBox11,
-                                  f.CheckBox20, f.CheckBox21, f.CheckBox22, f.CheckBox23}) {
+    for (const int n : {k7mm, k4mm, k3mm, k2mm, k6_35mm, k5mm, k1_75mm, k1mm}) {
+        const ui::CheckBox* b = &f.optionBox(n);
         const char* state = b->state() == ui::CheckState::Checked     ? "checked"
                             : b->state() == ui::CheckState::Unchecked ? "unchecked"
                                                                       : "grayed";

@@ -365,8 +365,8 @@ TEST_F(OptionFlow, BrassClick_RunsEngravingThicknessAndFileHandlersNestedInOrder
     clickBox(kBrass);
     EXPECT_EQ(log.joined(), "CheckBox1{ CheckBox3{ CheckBox8{} CheckBox12{}}}");
     // ThicknessChosen offered film, the file handler took it back.
-    EXPECT_EQ(f->CheckBox13->state(), ui::CheckState::Grayed);
-    EXPECT_FALSE(f->CheckBox13->enabled());
+    EXPECT_EQ(box(kFilm).state(), ui::CheckState::Grayed);
+    EXPECT_FALSE(box(kFilm).enabled());
 }
 
 TEST_F(OptionFlow, Reset_InStartState_RunsNoOptionHandler) {
@@ -390,7 +390,7 @@ TEST_F(OptionFlow, Reset_GraysEtchingBeforeTheRelatedWorks_SoHoleDrillingStaysQu
     EXPECT_NE(ran.find("CheckBox14{} CheckBox15{} CheckBox16{} CheckBox17{} CheckBox18{"),
               std::string::npos)
         << ran;
-    EXPECT_EQ(f->CheckBox16->state(), ui::CheckState::Grayed);
+    EXPECT_EQ(box(kHoles).state(), ui::CheckState::Grayed);
     EXPECT_EQ(host.modalsOpened, std::vector<std::string>{"Form3"});
     EXPECT_EQ(session.Kol_Otv, 5);
 }
@@ -398,15 +398,15 @@ TEST_F(OptionFlow, Reset_GraysEtchingBeforeTheRelatedWorks_SoHoleDrillingStaysQu
 TEST_F(OptionFlow, Reset_OfCongreveOrder_PutsItBackQuietlyAndNextOrderAsksAgain) {
     run({choose(kMagnesium), choose(kEtching), chooseAnswering(kCongreve, u"7")});
     bool quietWhileReset = false;
-    auto congreve = f->CheckBox5->onClick;
-    f->CheckBox5->onClick = [&, congreve] {
+    auto congreve = box(kCongreve).onClick;
+    box(kCongreve).onClick = [&, congreve] {
         quietWhileReset = f->Draging;
         congreve();
     };
     reset();
     EXPECT_TRUE(quietWhileReset) << "Конгрев was put back without Draging set";
     EXPECT_FALSE(f->Draging);
-    EXPECT_EQ(f->CheckBox5->state(), ui::CheckState::Grayed);
+    EXPECT_EQ(box(kCongreve).state(), ui::CheckState::Grayed);
     EXPECT_EQ(host.modalsOpened, kCounterMatrices);
     EXPECT_EQ(session.Kol_KM, 7);
 
@@ -607,17 +607,17 @@ TEST_F(ReofferedChoices, BevelCuttingAndMilling_ClickedAgain_RerunNestedAndEndCh
     chooseAllThenReoffer(kUrgentWeekdays);
     clickBox(kBevelCutting);
     EXPECT_EQ(log.joined(), "CheckBox14{ CheckBox14{}}");
-    EXPECT_EQ(f->CheckBox14->state(), ui::CheckState::Checked);
-    EXPECT_FALSE(f->CheckBox14->enabled());
+    EXPECT_EQ(box(kBevelCutting).state(), ui::CheckState::Checked);
+    EXPECT_FALSE(box(kBevelCutting).enabled());
     // Bevel cutting offers milling again, chosen as it was.
-    EXPECT_EQ(f->CheckBox15->state(), ui::CheckState::Checked);
-    EXPECT_TRUE(f->CheckBox15->enabled());
+    EXPECT_EQ(box(kMilling).state(), ui::CheckState::Checked);
+    EXPECT_TRUE(box(kMilling).enabled());
 
     log.entries.clear();
     clickBox(kMilling);
     EXPECT_EQ(log.joined(), "CheckBox15{ CheckBox15{}}");
-    EXPECT_EQ(f->CheckBox15->state(), ui::CheckState::Checked);
-    EXPECT_FALSE(f->CheckBox15->enabled());
+    EXPECT_EQ(box(kMilling).state(), ui::CheckState::Checked);
+    EXPECT_FALSE(box(kMilling).enabled());
     EXPECT_EQ(checkedBoxes(), "2 4 6 13 14 15 16 17 18 21");
     EXPECT_EQ(enabledBoxes(), "16 17 18 19");
 }
@@ -627,8 +627,7 @@ TEST_F(ReofferedChoices, HoleDrilling_ClickedAgain_OpensTheHoleDialogTwiceAndEnd
     std::vector<bool> chosenAndLockedAtOpening;
     for (const char16_t* count : {u"6", u"9"}) {
         host.expectModal([&, count](ui::Form& form) {
-            chosenAndLockedAtOpening.push_back(f->CheckBox16->checked() &&
-                                               !f->CheckBox16->enabled());
+            chosenAndLockedAtOpening.push_back(box(kHoles).checked() && !box(kHoles).enabled());
             auto& dialog = static_cast<CountDialog&>(form);
             for (const char16_t* k = count; *k; ++k)
                 dialog.userChar(*k);
@@ -638,8 +637,8 @@ TEST_F(ReofferedChoices, HoleDrilling_ClickedAgain_OpensTheHoleDialogTwiceAndEnd
     clickBox(kHoles);
     EXPECT_EQ(host.modalsOpened, (std::vector<std::string>{"Form3", "Form5", "Form3", "Form3"}));
     EXPECT_EQ(log.joined(), "CheckBox16{ CheckBox16{}}");
-    EXPECT_EQ(f->CheckBox16->state(), ui::CheckState::Checked);
-    EXPECT_FALSE(f->CheckBox16->enabled());
+    EXPECT_EQ(box(kHoles).state(), ui::CheckState::Checked);
+    EXPECT_FALSE(box(kHoles).enabled());
     // The nested run's dialog comes first, the outer run's count is the one kept.
     EXPECT_EQ(session.Kol_Otv, 9);
     EXPECT_EQ(chosenAndLockedAtOpening, (std::vector<bool>{true, true}));
@@ -649,12 +648,12 @@ TEST_F(ReofferedChoices, DeepEtching_ClickedAgain_IsUncheckedAndStaysOffered) {
     chooseAllThenReoffer(kUrgentWeekdays);
     clickBox(kDeep);
     EXPECT_EQ(log.joined(), "CheckBox17{}");
-    EXPECT_EQ(f->CheckBox17->state(), ui::CheckState::Unchecked);
-    EXPECT_TRUE(f->CheckBox17->enabled());
+    EXPECT_EQ(box(kDeep).state(), ui::CheckState::Unchecked);
+    EXPECT_TRUE(box(kDeep).enabled());
     // and can be chosen once more
     clickBox(kDeep);
-    EXPECT_EQ(f->CheckBox17->state(), ui::CheckState::Checked);
-    EXPECT_FALSE(f->CheckBox17->enabled());
+    EXPECT_EQ(box(kDeep).state(), ui::CheckState::Checked);
+    EXPECT_FALSE(box(kDeep).enabled());
 }
 
 TEST_F(ReofferedChoices, UrgentOrder_ClickedAgain_IsUncheckedAndLocksBoth) {

@@ -87,8 +87,10 @@ bool isMainAction(Act a) {
     return a <= Act::Paste;
 }
 
-constexpr int kTargets = 27; // CheckBox1…23, Edit1, Edit2, Button1, Button2
-constexpr int kEdit1 = 23, kEdit2 = 24, kButton1 = 25, kButton2 = 26;
+// The targets after the option boxes (numbered from 0 for CheckBox1).
+constexpr int kEdit1 = kOptionBoxCount, kEdit2 = kEdit1 + 1, kButton1 = kEdit1 + 2,
+              kButton2 = kEdit1 + 3;
+constexpr int kTargets = kButton2 + 1; // CheckBox1…23, Edit1, Edit2, Button1, Button2
 constexpr int kNoCaret = 5;
 
 const std::u16string kChars = u"0123456789,.aeEZ- \bжФ";
@@ -134,10 +136,10 @@ std::string charName(char16_t c) {
 }
 
 std::string targetName(int t) {
-    if (t < 23) return "CheckBox" + std::to_string(t + 1);
+    if (t < kEdit1) return "CheckBox" + std::to_string(t + 1);
     static const char* const names[] = {"Edit1", "Edit2", "Button1 (Рассчитать)",
                                         "Button2 (Сброс)"};
-    return names[t - 23];
+    return names[t - kEdit1];
 }
 
 std::string describe(const Action& a) {
@@ -306,7 +308,7 @@ private:
     Session session_{app_};
     PriceList prices_ = testPrices();
     TForm1* f_ = nullptr;
-    ui::CheckBox* boxes_[23] = {};
+    ui::CheckBox* boxes_[kOptionBoxCount] = {};
 
     Rng rng_{0};
     std::size_t length_ = 0;
@@ -330,9 +332,8 @@ void UserRun::start(const Fault& fault) {
     session_.priceLoader = pricesInMemory(prices_);
     host_.defaultModal = [this](ui::Form& form) { dialogScript(form); };
     f_ = &startUp(session_);
-    for (int n = 1; n <= 23; ++n)
-        boxes_[n - 1] =
-            static_cast<ui::CheckBox*>(f_->findComponent("CheckBox" + std::to_string(n)));
+    for (int n = 1; n <= kOptionBoxCount; ++n)
+        boxes_[n - 1] = &f_->optionBox(n);
     if (fault) fault(*f_);
 
     auto calculate = f_->Button1->onClick;
@@ -357,7 +358,7 @@ void UserRun::start(const Fault& fault) {
 }
 
 ui::Control& UserRun::target(int t) const {
-    if (t < 23) return *boxes_[t];
+    if (t < kEdit1) return *boxes_[t];
     switch (t) {
     case kEdit1:
         return *f_->Edit1;
@@ -625,7 +626,7 @@ bool UserRun::checkCalculation(const CalcStart& c, const Before& before) {
     else if (f_->Label8->caption() != expected)
         fail("result-text", "Label8 shows " + quoted(f_->Label8->caption()) + ", the price is " +
                                 quoted(expected));
-    for (int n = 8; n <= 23; ++n)
+    for (int n = k7mm; n <= kOptionBoxCount; ++n) // from the thickness group on
         if (box(n).enabled())
             fail("calculation-locks-options", "CheckBox" + std::to_string(n) + " still enabled");
     if (session_.Kol_KM != r.Kol_KM || session_.Kol_Otv != r.Kol_Otv)
@@ -642,9 +643,9 @@ void UserRun::checkStartState(const char* when) {
     auto expect = [&wrong](bool ok, const std::string& what) {
         if (!ok) wrong += (wrong.empty() ? "" : ", ") + what;
     };
-    for (int n = 1; n <= 23; ++n) {
+    for (int n = 1; n <= kOptionBoxCount; ++n) {
         const auto& b = box(n);
-        const bool material = n <= 2;
+        const bool material = n == kBrass || n == kMagnesium;
         expect(b.state() == (material ? CheckState::Unchecked : CheckState::Grayed),
                "CheckBox" + std::to_string(n) + " state");
         expect(b.enabled() == material, "CheckBox" + std::to_string(n) + " enabled");
@@ -780,13 +781,13 @@ void UserRun::fail(const std::string& rule, const std::string& detail) {
 std::string UserRun::windowState() const {
     std::ostringstream out;
     out << "checked:";
-    for (int n = 1; n <= 23; ++n)
+    for (int n = 1; n <= kOptionBoxCount; ++n)
         if (box(n).checked()) out << ' ' << n;
     out << "; unchecked:";
-    for (int n = 1; n <= 23; ++n)
+    for (int n = 1; n <= kOptionBoxCount; ++n)
         if (box(n).state() == CheckState::Unchecked) out << ' ' << n;
     out << "; enabled:";
-    for (int n = 1; n <= 23; ++n)
+    for (int n = 1; n <= kOptionBoxCount; ++n)
         if (box(n).enabled()) out << ' ' << n;
     out << "; Edit1 " << quoted(f_->Edit1->text())
         << (f_->Edit1->enabled() ? " enabled" : " disabled") << "; Edit2 "
@@ -967,7 +968,8 @@ TEST(RandomUser, a_planted_fault_is_found_and_shrunk_to_a_minimal_list) {
         auto calculate = f.Button1->onClick;
         f.Button1->onClick = [&f, calculate] {
             calculate();
-            if (f.Label8->visible() && f.CheckBox16->checked()) f.CheckBox14->setEnabled(true);
+            if (f.Label8->visible() && f.optionBox(kHoles).checked())
+                f.optionBox(kBevelCutting).setEnabled(true);
         };
     };
     // The first run that breaks the planted rule (the window may break others too).

@@ -291,7 +291,7 @@ TEST_F(SizeFields, RelatedWorkClickedBeforeTheHeight_LeavesZeroHeightForTheCheck
     EXPECT_EQ(host.modalsOpened, std::vector<std::string>{"Form5"});
     EXPECT_TRUE(f->Edit2->enabled());
     EXPECT_EQ(focusName(), "Edit2");
-    EXPECT_EQ(f->CheckBox14->state(), ui::CheckState::Checked);
+    EXPECT_EQ(box(kBevelCutting).state(), ui::CheckState::Checked);
 }
 
 // ---------------------------------------------------------------------------

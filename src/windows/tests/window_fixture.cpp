@@ -46,9 +46,7 @@ void WindowTest::start(PriceLoader loader) {
 }
 
 ui::CheckBox& WindowTest::box(int n) const {
-    auto* c = dynamic_cast<ui::CheckBox*>(f->findComponent("CheckBox" + std::to_string(n)));
-    if (!c) throw std::logic_error("no CheckBox" + std::to_string(n));
-    return *c;
+    return f->optionBox(n);
 }
 
 void WindowTest::type(const std::u16string& keys) {
@@ -60,10 +58,8 @@ void WindowTest::type(const std::u16string& keys) {
 namespace {
 template <class Pred> std::string boxList(const WindowTest&, Pred pred, const TForm1& f) {
     std::string out;
-    for (int n = 1; n <= 23; ++n) {
-        auto* c = static_cast<ui::CheckBox*>(f.findComponent("CheckBox" + std::to_string(n)));
-        if (pred(*c)) out += (out.empty() ? "" : " ") + std::to_string(n);
-    }
+    for (int n = 1; n <= kOptionBoxCount; ++n)
+        if (pred(f.optionBox(n))) out += (out.empty() ? "" : " ") + std::to_string(n);
     return out;
 }
 } // namespace

@@ -35,7 +35,7 @@ protected:
     // there is one main window a test.
     void start(PriceLoader loader);
 
-    ui::CheckBox& box(int n) const; // CheckBox1 … CheckBox23
+    ui::CheckBox& box(int n) const; // by its name: box(kEtching)
     void click(ui::Control& control) { f->userClick(control); }
     void clickBox(int n) { click(box(n)); }
     // Types each character into whatever holds the focus, as keystrokes.

@@ -55,10 +55,8 @@ public:
     std::vector<std::string> entries;
 
     void wrapBoxes(TForm1& f) {
-        for (int n = 1; n <= 23; ++n) {
-            auto& b = static_cast<ui::CheckBox&>(*f.findComponent("CheckBox" + std::to_string(n)));
-            wrapClick(b);
-        }
+        for (int n = 1; n <= kOptionBoxCount; ++n)
+            wrapClick(f.optionBox(n));
     }
 
     void wrapClick(ui::Control& c) {

@@ -128,9 +128,7 @@ std::string windowState(const TForm1& f, const Session& s) {
 // A whole order with a price, a counter-matrix count and a hole count, so that every
 // part of the order state holds something a reading must clear.
 void priceOrder(TForm1& f, ui::TestHost& host) {
-    const auto box = [&f](int n) -> ui::CheckBox& {
-        return static_cast<ui::CheckBox&>(*f.findComponent("CheckBox" + std::to_string(n)));
-    };
+    const auto box = [&f](int n) -> ui::CheckBox& { return f.optionBox(n); };
     const auto answerCount = [&host](std::u16string keys) {
         host.expectModal([keys](ui::Form& form) {
             auto& dialog = static_cast<CountDialog&>(form);

@@ -43,6 +43,12 @@ protected:
     Qt::CheckState shown(const char* name) const {
         return static_cast<QCheckBox*>(widget(name))->checkState();
     }
+    // An option box by its name: click(kMagnesium).
+    QWidget* widget(int box) const { return view->widgetFor(f->optionBox(box).name()); }
+    void click(int box) { qtview::clickWidget(widget(box)); }
+    Qt::CheckState shown(int box) const {
+        return static_cast<QCheckBox*>(widget(box))->checkState();
+    }
 };
 
 } // namespace kliche

@@ -48,30 +48,30 @@ TEST_F(WindowGuiTest, opens_in_its_start_state_where_only_three_controls_respond
                                              QStringLiteral("/main_window.png"))));
 
     // Clicks on everything that should not respond, then Tab: nothing changes.
-    for (int n = 3; n <= 23; ++n)
-        click(("CheckBox" + std::to_string(n)).c_str());
+    for (int n = kEngraving; n <= kOptionBoxCount; ++n) // every box but the two materials
+        click(n);
     click("Edit1");
     click("Edit2");
     click("Button1");
     QTest::keyClick(view, Qt::Key_Tab);
-    for (int n = 3; n <= 23; ++n) {
-        EXPECT_EQ(shown(("CheckBox" + std::to_string(n)).c_str()), Qt::PartiallyChecked) << n;
+    for (int n = kEngraving; n <= kOptionBoxCount; ++n) {
+        EXPECT_EQ(shown(n), Qt::PartiallyChecked) << n;
     }
     EXPECT_EQ(f->focused(), nullptr);
     EXPECT_FALSE(f->Label8->visible());
 
-    click("CheckBox2"); // "Магний"
-    EXPECT_EQ(shown("CheckBox2"), Qt::Checked);
-    EXPECT_TRUE(widget("CheckBox3")->isEnabled());
-    EXPECT_FALSE(widget("CheckBox1")->isEnabled());
+    click(kMagnesium);
+    EXPECT_EQ(shown(kMagnesium), Qt::Checked);
+    EXPECT_TRUE(widget(kEngraving)->isEnabled());
+    EXPECT_FALSE(widget(kBrass)->isEnabled());
     click("Button2"); // "Сброс"
-    EXPECT_EQ(shown("CheckBox2"), Qt::Unchecked);
-    EXPECT_TRUE(widget("CheckBox1")->isEnabled());
+    EXPECT_EQ(shown(kMagnesium), Qt::Unchecked);
+    EXPECT_TRUE(widget(kBrass)->isEnabled());
 }
 
 TEST_F(WindowGuiTest, brass_foil_order_from_clicks_and_keys_to_the_price) {
-    click("CheckBox1"); // "Латунь"
-    click("CheckBox6"); // "Тиснение"
+    click(kBrass);
+    click(kFoil);
     auto* edit1 = static_cast<QLineEdit*>(widget("Edit1"));
     auto* edit2 = static_cast<QLineEdit*>(widget("Edit2"));
     EXPECT_TRUE(edit1->hasFocus());
@@ -98,8 +98,8 @@ TEST_F(WindowGuiTest, brass_foil_order_from_clicks_and_keys_to_the_price) {
 // the screen (as at y = 220 on a screen 1000 pixels high), its last line included: above
 // the pointer where the screen ends below it.
 TEST_F(WindowGuiTest, the_build_up_tip_stays_on_the_screen_and_reads_well) {
-    click("CheckBox1"); // "Латунь"
-    click("CheckBox6"); // "Тиснение"
+    click(kBrass);
+    click(kFoil);
     typeText(QStringLiteral("12.5"));
     typeText(QStringLiteral("8,0"));
     clickWidget(widget("Button1"));
@@ -135,8 +135,8 @@ TEST_F(WindowGuiTest, the_build_up_tip_stays_on_the_screen_and_reads_well) {
 }
 
 TEST_F(WindowGuiTest, price_shows_its_build_up_and_copies_the_quote_until_reset) {
-    click("CheckBox1"); // "Латунь"
-    click("CheckBox6"); // "Тиснение"
+    click(kBrass);
+    click(kFoil);
     typeText(QStringLiteral("12.5"));
     typeText(QStringLiteral("8,0"));
     clickWidget(widget("Button1"));
@@ -179,7 +179,7 @@ TEST_F(WindowGuiTest, price_shows_its_build_up_and_copies_the_quote_until_reset)
 }
 
 TEST_F(WindowGuiTest, count_dialog_takes_its_count_from_real_keys) {
-    click("CheckBox1");
+    click(kBrass);
     bool seen = false;
     later([&] {
         ASSERT_NE(session.Form2, nullptr);
@@ -198,7 +198,7 @@ TEST_F(WindowGuiTest, count_dialog_takes_its_count_from_real_keys) {
         typeText(QStringLiteral("2"));
         clickWidget(dialog->widgetFor(std::string("Button1")));
     });
-    click("CheckBox5"); // "Конгрев" opens the dialog; this returns once it has closed
+    click(kCongreve); // opens the dialog; this returns once it has closed
     EXPECT_TRUE(seen);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == view; }));
     EXPECT_EQ(session.Kol_KM, 2);
@@ -206,8 +206,8 @@ TEST_F(WindowGuiTest, count_dialog_takes_its_count_from_real_keys) {
 }
 
 TEST_F(WindowGuiTest, oversize_plate_opens_the_error_dialog_at_its_own_place) {
-    click("CheckBox1");
-    click("CheckBox6");
+    click(kBrass);
+    click(kFoil);
     typeText(QStringLiteral("45,0"));
     typeText(QStringLiteral("10,0"));
     bool seen = false;

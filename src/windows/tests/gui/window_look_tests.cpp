@@ -72,21 +72,20 @@ using WindowLook = WindowGuiTest;
 TEST_F(WindowLook, disabled_text_is_readable_and_plainly_greyer_than_enabled_text) {
     const QColor window(185, 178, 173);
     const QImage image = shot(view->clientArea());
-    const auto boxCaption = [&](const char* name) {
-        QWidget* w = widget(name);
+    const auto boxCaption = [&](int box) {
+        QWidget* w = widget(box);
         return strongestAgainst(
             image, captionArea(w).translated(w->mapTo(view->clientArea(), QPoint())), window);
     };
     // "Магний" is enabled at start, in the window text colour; every other box but
     // "Латунь" is disabled.
-    ASSERT_TRUE(widget("CheckBox2")->isEnabled());
-    const double enabled = contrastRatio(boxCaption("CheckBox2"), window);
+    ASSERT_TRUE(widget(kMagnesium)->isEnabled());
+    const double enabled = contrastRatio(boxCaption(kMagnesium), window);
     EXPECT_GE(enabled, 7.0);
-    for (int n = 3; n <= 23; ++n) {
-        const std::string name = "CheckBox" + std::to_string(n);
-        SCOPED_TRACE(name);
-        ASSERT_FALSE(widget(name.c_str())->isEnabled());
-        const double disabled = contrastRatio(boxCaption(name.c_str()), window);
+    for (int n = kEngraving; n <= kOptionBoxCount; ++n) {
+        SCOPED_TRACE(f->optionBox(n).name());
+        ASSERT_FALSE(widget(n)->isEnabled());
+        const double disabled = contrastRatio(boxCaption(n), window);
         EXPECT_GE(disabled, 3.0);
         EXPECT_LT(disabled, enabled / 1.5); // still looks disabled
     }
@@ -161,15 +160,15 @@ TEST_F(WindowLook, every_caption_fits_the_box_it_was_designed_for) {
 }
 
 TEST_F(WindowLook, a_focused_box_and_button_look_different_from_unfocused_ones) {
-    const QImage boxBefore = shot(widget("CheckBox1"));
+    const QImage boxBefore = shot(widget(kBrass));
     const QImage buttonBefore = shot(widget("Button2"));
     f->CheckBox1->setFocus();
-    ASSERT_TRUE(widget("CheckBox1")->hasFocus());
-    const QImage boxFocused = shot(widget("CheckBox1"));
+    ASSERT_TRUE(widget(kBrass)->hasFocus());
+    const QImage boxFocused = shot(widget(kBrass));
     f->Button2->setFocus();
     ASSERT_TRUE(widget("Button2")->hasFocus());
     const QImage buttonFocused = shot(widget("Button2"));
-    const QImage boxAfter = shot(widget("CheckBox1"));
+    const QImage boxAfter = shot(widget(kBrass));
 
     EXPECT_NE(boxFocused, boxBefore);
     EXPECT_EQ(boxAfter, boxBefore); // the mark goes with the focus
@@ -184,20 +183,20 @@ TEST_F(WindowLook, a_focused_box_and_button_look_different_from_unfocused_ones) 
 
 // The way a user meets it: Tab into the thickness boxes of an etched plate.
 TEST_F(WindowLook, tab_into_the_thickness_boxes_shows_where_the_focus_is) {
-    click("CheckBox2"); // "Магний"
-    click("CheckBox4"); // "Травление"
+    click(kMagnesium);
+    click(kEtching);
     later([&] {
         qtview::FormView* dialog = host.viewOf(*session.Form2);
         ASSERT_NE(dialog, nullptr);
         clickWidget(dialog->widgetFor(std::string("Button1")));
     });
-    click("CheckBox5"); // "Конгрев"; its "ОК" offers the thickness boxes
+    click(kCongreve); // its "ОК" offers the thickness boxes
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == view; }));
-    ASSERT_TRUE(widget("CheckBox20")->isEnabled());
+    ASSERT_TRUE(widget(k6_35mm)->isEnabled());
     QWidget* group = widget("GroupBox3");
     QImage before = shot(group);
-    for (const char* next : {"CheckBox20", "CheckBox21", "CheckBox22"}) {
-        SCOPED_TRACE(next);
+    for (const int next : {k6_35mm, k5mm, k1_75mm}) {
+        SCOPED_TRACE(f->optionBox(next).name());
         QTest::keyClick(view, Qt::Key_Tab);
         ASSERT_TRUE(widget(next)->hasFocus());
         const QImage after = shot(group);
@@ -213,12 +212,12 @@ TEST_F(WindowLook, a_screen_reader_hears_fields_by_their_labels_and_dialogs_as_m
     const auto role = [](QObject* o) { return QAccessible::queryAccessibleInterface(o)->role(); };
     EXPECT_EQ(name(widget("Edit1")), QStringLiteral(u"Ширина"));
     EXPECT_EQ(name(widget("Edit2")), QStringLiteral(u"Высота"));
-    EXPECT_EQ(name(widget("CheckBox3")), QStringLiteral(u"Гравировка"));
+    EXPECT_EQ(name(widget(kEngraving)), QStringLiteral(u"Гравировка"));
     EXPECT_EQ(role(view), QAccessible::Window);
     EXPECT_EQ(name(view), QStringLiteral(u"Расчет стоимости клише"));
     EXPECT_FALSE(QAccessible::queryAccessibleInterface(view)->state().modal);
 
-    click("CheckBox1");
+    click(kBrass);
     bool seen = false;
     later([&] {
         ASSERT_NE(session.Form2, nullptr);
@@ -231,7 +230,7 @@ TEST_F(WindowLook, a_screen_reader_hears_fields_by_their_labels_and_dialogs_as_m
                   QStringLiteral(u"Введите количество контрматриц"));
         clickWidget(dialog->widgetFor(std::string("Button1")));
     });
-    click("CheckBox5"); // "Конгрев"; under engraving the size fields come next
+    click(kCongreve); // under engraving the size fields come next
     EXPECT_TRUE(seen);
     typeText(QStringLiteral("12,5"));
     typeText(QStringLiteral("8,0"));
@@ -257,8 +256,8 @@ TEST_F(WindowLook, the_price_is_a_status_text_announced_whenever_a_price_appears
     auto* price = dynamic_cast<qtview::StatusLabel*>(widget("Label8"));
     ASSERT_NE(price, nullptr);
     const auto priceOrder = [&] {
-        click("CheckBox1"); // "Латунь"
-        click("CheckBox6"); // "Тиснение"
+        click(kBrass);
+        click(kFoil);
         typeText(QStringLiteral("12,5"));
         typeText(QStringLiteral("8,0"));
         click("Button1");
@@ -291,13 +290,13 @@ TEST_F(WindowLook, a_screen_reader_hears_each_box_change_the_price_and_a_rejecti
         boxes.push_back(box);
     ASSERT_FALSE(boxes.empty());
     int changes = 0;
-    const auto clickAndHear = [&](const char* name) {
-        SCOPED_TRACE(name);
+    const auto clickAndHear = [&](auto target) { // a box's name or a button's design name
+        SCOPED_TRACE(widget(target)->objectName().toStdString());
         std::vector<Qt::CheckState> before;
         for (QCheckBox* box : boxes)
             before.push_back(box->checkState());
         heard.events.clear();
-        click(name);
+        click(target);
         for (std::size_t i = 0; i < boxes.size(); ++i) {
             SCOPED_TRACE(boxes[i]->objectName().toStdString());
             const Qt::CheckState now = boxes[i]->checkState();
@@ -318,8 +317,8 @@ TEST_F(WindowLook, a_screen_reader_hears_each_box_change_the_price_and_a_rejecti
                       (now == Qt::PartiallyChecked) != (before[i] == Qt::PartiallyChecked));
         }
     };
-    clickAndHear("CheckBox1"); // "Латунь"
-    clickAndHear("CheckBox6"); // "Тиснение": the window chooses other boxes for the user
+    clickAndHear(kBrass);
+    clickAndHear(kFoil); // the window chooses other boxes for the user
     EXPECT_GE(changes, 3);
 
     auto* price = dynamic_cast<qtview::StatusLabel*>(widget("Label8"));
@@ -340,8 +339,8 @@ TEST_F(WindowLook, a_screen_reader_hears_each_box_change_the_price_and_a_rejecti
     heard.events.clear();
     clickAndHear("Button2"); // "Сброс" grays the boxes
     EXPECT_TRUE(heard.about(price, QAccessible::NameChanged).empty()); // a hidden price is mute
-    clickAndHear("CheckBox1");
-    clickAndHear("CheckBox6");
+    clickAndHear(kBrass);
+    clickAndHear(kFoil);
     typeText(QStringLiteral("12,5"));
     typeText(QStringLiteral("8,0"));
     heard.events.clear();
@@ -349,8 +348,8 @@ TEST_F(WindowLook, a_screen_reader_hears_each_box_change_the_price_and_a_rejecti
     heardPrice(); // the same price again is news
 
     click("Button2");
-    click("CheckBox1");
-    click("CheckBox6");
+    click(kBrass);
+    click(kFoil);
     typeText(QStringLiteral("45,0"));
     typeText(QStringLiteral("10,0"));
     heard.events.clear();
@@ -396,7 +395,7 @@ TEST_F(WindowLook, screenshots_of_the_typical_views_lie_inside_the_screen) {
     };
     save(view, "start_window");
 
-    click("CheckBox1"); // "Латунь"
+    click(kBrass);
     bool counted = false;
     later([&] {
         qtview::FormView* dialog = host.viewOf(*session.Form2);
@@ -407,7 +406,7 @@ TEST_F(WindowLook, screenshots_of_the_typical_views_lie_inside_the_screen) {
         save(dialog, "count_dialog");
         clickWidget(dialog->widgetFor(std::string("Button1")));
     });
-    click("CheckBox5"); // "Конгрев"
+    click(kCongreve);
     ASSERT_TRUE(counted);
     typeText(QStringLiteral("45,0"));
     typeText(QStringLiteral("10,0"));

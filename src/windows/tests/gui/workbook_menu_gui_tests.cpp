@@ -140,7 +140,7 @@ TEST_F(WorkbookMenuGuiTest, another_workbook_comes_through_the_platforms_file_di
     ASSERT_FALSE(captionBefore.isEmpty());
     QString report;
     // On a box that is not offered yet: the window's menu all the same.
-    QWidget* thickness = widget("CheckBox10");
+    QWidget* thickness = widget(k3mm);
     ASSERT_FALSE(thickness->isEnabled());
     rightClick(thickness, QPoint(4, 4), [&](QMenu& menu) {
         later([&] {
@@ -170,8 +170,8 @@ TEST_F(WorkbookMenuGuiTest, another_workbook_comes_through_the_platforms_file_di
     // The window goes on with the prices it had: the sample's size captions, an order can begin.
     EXPECT_EQ(static_cast<QLabel*>(widget("Label5"))->text(), captionBefore);
     EXPECT_TRUE(chosen.empty()) << "the workbook in use is still the sample";
-    click("CheckBox1"); // "Латунь"
-    EXPECT_EQ(shown("CheckBox1"), Qt::Checked);
+    click(kBrass);
+    EXPECT_EQ(shown(kBrass), Qt::Checked);
 }
 
 } // namespace
