@@ -162,7 +162,7 @@ TEST_F(WindowLook, every_caption_fits_the_box_it_was_designed_for) {
 TEST_F(WindowLook, a_focused_box_and_button_look_different_from_unfocused_ones) {
     const QImage boxBefore = shot(widget(kBrass));
     const QImage buttonBefore = shot(widget("Button2"));
-    f->CheckBox1->setFocus();
+    f->optionBox(kBrass).setFocus();
     ASSERT_TRUE(widget(kBrass)->hasFocus());
     const QImage boxFocused = shot(widget(kBrass));
     f->Button2->setFocus();
