@@ -28,8 +28,10 @@
 #   all        cache, build, test and installer (the default)
 #
 # The cache is ~/.cache/kliche/windows, or $KLICHE_WINDOWS_CACHE. Each built library
-# leaves a stamp there; a later run finds the stamp and skips the build. Remove the stamp
-# (<cache>/stamps/<step>) to build that library again. The builds run at the lowest
+# leaves a stamp there with the options it was built with; a later run finds the stamp and
+# skips the build, unless the step's options have changed. Remove the stamp
+# (<cache>/stamps/<step>) to build that library again. Kliche itself is built through the
+# windows presets of CMakePresets.json with the toolchain cmake/mingw-w64.cmake. The builds run at the lowest
 # priority; KLICHE_WINDOWS_JOBS sets how many compilers run at once (default: all cores).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -40,16 +42,34 @@ src="$cache/src"
 stamps="$cache/stamps"
 prefix="$cache/prefix" # minizip, expat
 qtprefix="$cache/qt6"
-toolchain="$cache/mingw-w64.cmake"
+# The toolchain of every cross-build, Kliche's (the windows presets) and its libraries';
+# it finds the cache through KLICHE_WINDOWS_CACHE.
+toolchain="$root/cmake/mingw-w64.cmake"
+export KLICHE_WINDOWS_CACHE="$cache"
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 
 say() { printf '== %s\n' "$*"; }
-stamped() { [ -f "$stamps/$1" ]; }
+# A library's stamp records the options it was built with (its second argument): a stamp
+# with other options is no stamp, and the library is built again. A stamp written before
+# stamps held their options (a date alone) is taken as it is and given them.
+stamped() {
+  local file="$stamps/$1" recorded
+  [ -f "$file" ] || return 1
+  recorded="$(sed -n 's/^options: //p' "$file")"
+  if [ -z "$recorded" ] && [ "$(wc -l <"$file")" -le 1 ]; then
+    stamp "$1" "$2"
+    return 0
+  fi
+  if [ "$recorded" != "$2" ]; then
+    say "$1: built before with other options; building it again"
+    return 1
+  fi
+}
 stamp() {
   mkdir -p "$stamps"
-  date -u +%Y-%m-%dT%H:%M:%SZ >"$stamps/$1"
+  printf '%s\noptions: %s\n' "$(date -u +%Y-%m-%dT%H:%M:%SZ)" "$2" >"$stamps/$1"
 }
 # The source folder apt-get source unpacked for a package (its name carries the version).
 sourceDir() {
@@ -142,26 +162,6 @@ stepSources() {
   done
 }
 
-writeToolchain() {
-  mkdir -p "$cache"
-  cat >"$toolchain" <<EOF
-# 64-bit Windows through Debian's mingw-w64 (posix threads: std::thread works).
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER $triplet-gcc-posix)
-set(CMAKE_CXX_COMPILER $triplet-g++-posix)
-set(CMAKE_RC_COMPILER $triplet-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/$triplet $prefix $qtprefix)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# pkg-config looks at the Windows libraries only, never at the build machine's.
-set(ENV{PKG_CONFIG_LIBDIR} "$prefix/lib/pkgconfig:/usr/$triplet/lib/pkgconfig")
-set(ENV{PKG_CONFIG_PATH} "")
-EOF
-}
-
 # A library's cross-build failed: the end of its log, and where the whole log is.
 libraryBuildFailed() {
   tail -n 40 "$2" >&2
@@ -169,8 +169,25 @@ libraryBuildFailed() {
   exit 1
 }
 
+# Qt's options. Debian's source has no 3rdparty/wintab, so tablet events stay off. Without
+# OpenGL the windows plugin draws through GDI and Direct2D; the host tools come from
+# Debian's Qt.
+qtOptions=(
+  -DCMAKE_BUILD_TYPE=Release
+  -DQT_HOST_PATH=/usr
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DQT_QMAKE_TARGET_MKSPEC=win32-g++
+  -DBUILD_SHARED_LIBS=ON
+  -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+  -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_vulkan=OFF
+  -DFEATURE_icu=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
+  -DINPUT_opengl=no -DFEATURE_tabletevent=OFF
+  -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF
+  -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
+  -DFEATURE_system_freetype=OFF -DFEATURE_system_doubleconversion=OFF
+)
 stepQt() {
-  if stamped qt; then
+  if stamped qt "${qtOptions[*]}"; then
     say "qt: built before ($qtprefix)"
     return
   fi
@@ -178,34 +195,19 @@ stepQt() {
   source="$(sourceDir qt6-base)"
   build="$cache/build/qt6-base"
   log="$cache/qt-build.log"
-  writeToolchain
   rm -rf "$build"
   mkdir -p "$build"
   say "qt: cross-building $(basename "$source") into $qtprefix (log: $log)"
   start=$(date +%s)
-  # Debian's source has no 3rdparty/wintab, so tablet events stay off. Without OpenGL the
-  # windows plugin draws through GDI and Direct2D; the host tools come from Debian's Qt.
   (
     cd "$build" &&
       nice -n 19 cmake -G Ninja "$source" \
-      -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INSTALL_PREFIX="$qtprefix" \
-      -DQT_HOST_PATH=/usr \
-      -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-      -DQT_QMAKE_TARGET_MKSPEC=win32-g++ \
-      -DBUILD_SHARED_LIBS=ON \
-      -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-      -DFEATURE_dbus=OFF -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_vulkan=OFF \
-      -DFEATURE_icu=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF \
-      -DINPUT_opengl=no -DFEATURE_tabletevent=OFF \
-      -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
-      -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
-      -DFEATURE_system_freetype=OFF -DFEATURE_system_doubleconversion=OFF &&
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKLICHE_WINDOWS_LIBRARY_BUILD=ON \
+      -DCMAKE_INSTALL_PREFIX="$qtprefix" "${qtOptions[@]}" &&
       nice -n 19 cmake --build . --parallel "$jobs" &&
       nice -n 19 cmake --install .
   ) >"$log" 2>&1 || libraryBuildFailed Qt "$log"
-  stamp qt
+  stamp qt "${qtOptions[*]}"
   say "qt: built in $(($(date +%s) - start)) s; $(du -sh "$qtprefix" | cut -f1) in $(find "$qtprefix" -type f | wc -l) files"
 }
 
@@ -232,8 +234,13 @@ autotoolsBuild() {
   ) >"$log" 2>&1 || libraryBuildFailed "$name" "$log"
 }
 
+# A Windows DLL may leave no symbol undefined: libtool builds only the static library
+# unless told that none is. That is a libtool flag, which the compiler configure tries
+# would refuse, so it goes to make only (after the "--").
+minizipOptions=(CPPFLAGS="-I/usr/$triplet/include" LDFLAGS="-L/usr/$triplet/lib"
+  -- LDFLAGS="-L/usr/$triplet/lib -no-undefined")
 stepMinizip() {
-  if stamped minizip; then
+  if stamped minizip "${minizipOptions[*]}"; then
     say "minizip: built before ($prefix)"
     return
   fi
@@ -243,18 +250,16 @@ stepMinizip() {
   source="$(sourceDir zlib)/contrib/minizip"
   start=$(date +%s)
   say "minizip: cross-building from $source"
-  # A Windows DLL may leave no symbol undefined: libtool builds only the static library
-  # unless told that none is. That is a libtool flag, which the compiler configure tries
-  # would refuse, so it goes to make only.
-  autotoolsBuild minizip "$source" "$cache/minizip-build.log" \
-    CPPFLAGS="-I/usr/$triplet/include" LDFLAGS="-L/usr/$triplet/lib" \
-    -- LDFLAGS="-L/usr/$triplet/lib -no-undefined"
-  stamp minizip
+  autotoolsBuild minizip "$source" "$cache/minizip-build.log" "${minizipOptions[@]}"
+  stamp minizip "${minizipOptions[*]}"
   say "minizip: built in $(($(date +%s) - start)) s"
 }
 
+# Its CMake build stops at a preprocessor test that one of Debian's patches adds; the
+# autotools build does not meet it.
+expatOptions=(--without-docbook --without-examples --without-tests --without-xmlwf)
 stepExpat() {
-  if stamped expat; then
+  if stamped expat "${expatOptions[*]}"; then
     say "expat: built before ($prefix)"
     return
   fi
@@ -262,11 +267,8 @@ stepExpat() {
   source="$(sourceDir expat)/expat" # the Debian package holds the library one folder down
   start=$(date +%s)
   say "expat: cross-building $(basename "$(sourceDir expat)")"
-  # Its CMake build stops at a preprocessor test that one of Debian's patches adds; the
-  # autotools build does not meet it.
-  autotoolsBuild expat "$source" "$cache/expat-build.log" \
-    --without-docbook --without-examples --without-tests --without-xmlwf
-  stamp expat
+  autotoolsBuild expat "$source" "$cache/expat-build.log" "${expatOptions[@]}"
+  stamp expat "${expatOptions[*]}"
   say "expat: built in $(($(date +%s) - start)) s"
 }
 
@@ -274,13 +276,12 @@ stepExpat() {
 cmakeBuild() {
   local name=$1 source=$2 build="$cache/build/$1" log="$cache/$1-build.log"
   shift 2
-  writeToolchain
   rm -rf "$build"
   mkdir -p "$build"
   (
     nice -n 19 cmake -G Ninja -S "$source" -B "$build" \
-      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_INSTALL_PREFIX="$prefix" "$@" &&
+      -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DKLICHE_WINDOWS_LIBRARY_BUILD=ON \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" &&
       nice -n 19 cmake --build "$build" --parallel "$jobs" &&
       cmake --install "$build"
   ) >"$log" 2>&1 || libraryBuildFailed "$name" "$log"
@@ -288,23 +289,30 @@ cmakeBuild() {
 
 # What only the tests link: GoogleTest (from Debian's googletest package, which is its
 # source), libzip (damaged archives) and libxlsxwriter (workbooks written by a real writer).
+googletestOptions=(-DBUILD_SHARED_LIBS=OFF)
+libzipOptions=(-DBUILD_SHARED_LIBS=ON
+  -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_GNUTLS=OFF
+  -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF
+  -DENABLE_WINDOWS_CRYPTO=ON -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF
+  -DBUILD_DOC=OFF)
+# With its own copy of minizip: the one in the prefix is Kliche's reader's.
+libxlsxwriterOptions=(-DBUILD_SHARED_LIBS=ON)
+testlibsOptions() {
+  printf 'googletest %s; libzip %s; libxlsxwriter %s' "${googletestOptions[*]}" \
+    "${libzipOptions[*]}" "${libxlsxwriterOptions[*]}"
+}
 stepTestlibs() {
-  if stamped testlibs; then
+  if stamped testlibs "$(testlibsOptions)"; then
     say "testlibs: built before ($prefix)"
     return
   fi
   local start
   start=$(date +%s)
   say "testlibs: cross-building googletest, libzip and libxlsxwriter"
-  cmakeBuild googletest /usr/src/googletest -DBUILD_SHARED_LIBS=OFF
-  cmakeBuild libzip "$(sourceDir libzip)" -DBUILD_SHARED_LIBS=ON \
-    -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_GNUTLS=OFF \
-    -DENABLE_OPENSSL=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF \
-    -DENABLE_WINDOWS_CRYPTO=ON -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF \
-    -DBUILD_DOC=OFF
-  # With its own copy of minizip: the one in the prefix is Kliche's reader's.
-  cmakeBuild libxlsxwriter "$(sourceDir libxlsxwriter)" -DBUILD_SHARED_LIBS=ON
-  stamp testlibs
+  cmakeBuild googletest /usr/src/googletest "${googletestOptions[@]}"
+  cmakeBuild libzip "$(sourceDir libzip)" "${libzipOptions[@]}"
+  cmakeBuild libxlsxwriter "$(sourceDir libxlsxwriter)" "${libxlsxwriterOptions[@]}"
+  stamp testlibs "$(testlibsOptions)"
   say "testlibs: built in $(($(date +%s) - start)) s"
 }
 
@@ -368,21 +376,15 @@ prepareWine() {
 stepBuild() {
   local start log="$winbuild/build.log"
   start=$(date +%s)
-  writeToolchain
   writeWineRunner
   say "build: Kliche for Windows in $winbuild (log: $log)"
   (
-    nice -n 19 cmake -G Ninja -S "$root" -B "$winbuild" \
-      -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-      -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-      -DCMAKE_PREFIX_PATH="$qtprefix;$prefix" \
-      -DQT_HOST_PATH=/usr \
-      -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-      -DCMAKE_CROSSCOMPILING_EMULATOR="$winbuild/wine-run" \
-      -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-      -DKLICHE_WERROR=ON -DKLICHE_BUILD_TESTS=ON &&
-      CCACHE_BASEDIR="$root" nice -n 19 cmake --build "$winbuild" --parallel "$jobs"
+    # The windows presets (CMakePresets.json) hold the build's options; a build by hand is
+    # cmake --preset windows && cmake --build --preset windows && ctest --preset windows.
+    cd "$root" &&
+      nice -n 19 cmake --preset windows \
+        -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache &&
+      CCACHE_BASEDIR="$root" nice -n 19 cmake --build --preset windows --parallel "$jobs"
   ) >"$log" 2>&1 || {
     grep -E -B2 -A12 'error|Error' "$log" | head -n 80 >&2
     echo "windows.sh: the Windows build of Kliche failed; the whole log is $log" >&2
