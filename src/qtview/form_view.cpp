@@ -31,6 +31,10 @@ FormView::FormView(ui::Form& form, QtHost* host)
     client_->setFocusPolicy(Qt::NoFocus);
     installEventFilter(this);
     client_->installEventFilter(this);
+    // The controls are made under the form's font and colour: each then starts from
+    // them, rather than from the application's, which would be loaded only to be
+    // replaced, and no control is set up again for the colour it stands on.
+    applyFormLook();
     build();
     form.setListener(this);
     applyForm();
@@ -110,7 +114,7 @@ QRect FormView::clientRect() const {
 void FormView::applyForm() {
     if (!form_) return;
     setWindowTitle(toQString(form_->caption()));
-    setFont(toQFont(form_->font()));
+    const bool recoloured = applyFormLook();
 
     // A dialog is a dialog to the window system too: only then does the transient
     // parent reach it (X11 sets WM_TRANSIENT_FOR for dialog windows alone).
@@ -134,14 +138,6 @@ void FormView::applyForm() {
         if (wasVisible) show();
     }
 
-    const QColor colour = toQColor(form_->color());
-    const bool recoloured = client_->palette().color(QPalette::Window) != colour;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, colour);
-    setPalette(pal);
-    QPalette clientPal = client_->palette();
-    clientPal.setColor(QPalette::Window, colour);
-    client_->setPalette(clientPal);
     // A disabled caption's grey is chosen for the colour it stands on.
     if (recoloured)
         for (int i = 0; i < form_->componentCount(); ++i)
@@ -173,6 +169,20 @@ void FormView::applyForm() {
     if (shown_ && !form_->visible() && isVisible()) hide();
     syncFocus();
     update();
+}
+
+bool FormView::applyFormLook() {
+    const QFont font = toQFont(form_->font());
+    if (!testAttribute(Qt::WA_SetFont) || this->font() != font) setFont(font);
+    const QColor colour = toQColor(form_->color());
+    const bool recoloured = client_->palette().color(QPalette::Window) != colour;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colour);
+    setPalette(pal);
+    QPalette clientPal = client_->palette();
+    clientPal.setColor(QPalette::Window, colour);
+    client_->setPalette(clientPal);
+    return recoloured;
 }
 
 void FormView::placeWindow() {

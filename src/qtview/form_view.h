@@ -64,6 +64,8 @@ private:
     void build();
     void applyControl(const ui::Control& control);
     void applyForm();
+    // The form's font and colour on the window; true when the colour changed.
+    bool applyFormLook();
     void placeWindow();
     void keepOnScreen();
     void syncFocus();

@@ -484,6 +484,33 @@ TEST_F(QtViewTest, widgets_show_the_design_and_follow_every_change) {
     EXPECT_EQ(qEdit->cursorPosition(), 0);
 }
 
+// The grey of a disabled caption is chosen for the colour it stands on: the form's own
+// colour from the first time the window shows, and again whenever the form changes it.
+TEST_F(QtViewTest, a_disabled_caption_is_grey_for_the_form_colour_it_stands_on) {
+    auto& form = newForm("Form1");
+    form.setColor(clBlue);
+    auto& box = add<ui::CheckBox>(form, "CheckBox1", 16, 24, 97, 17);
+    box.setCaption(u"Латунь");
+    box.setEnabled(false);
+    const QColor blue(0, 0, 255);
+    const QColor stone(185, 178, 173);
+    // Two colours whose greys differ, neither that of the desktop's own window colour.
+    const QColor desktop = QApplication::palette().color(QPalette::Window);
+    ASSERT_NE(disabledTextOn(blue), disabledTextOn(stone));
+    ASSERT_NE(disabledTextOn(blue), disabledTextOn(desktop));
+
+    FormView& view = showMain(form);
+    QWidget* qBox = view.widgetFor(box);
+    const auto grey = [&] {
+        return qBox->palette().color(QPalette::Disabled, QPalette::WindowText);
+    };
+    EXPECT_EQ(grey(), disabledTextOn(blue));
+    form.setColor(11383481);
+    EXPECT_EQ(grey(), disabledTextOn(stone));
+    form.setColor(clBlue);
+    EXPECT_EQ(grey(), disabledTextOn(blue));
+}
+
 TEST_F(QtViewTest, system_colours_come_from_the_desktop_palette) {
     const QPalette p = QApplication::palette();
     EXPECT_EQ(toQColor(ui::colors::clWindow), p.color(QPalette::Active, QPalette::Base));
