@@ -4,7 +4,9 @@
 // weights of Liberation Sans for the quote page), so these do nothing there. On Windows
 // Qt's own font engine names a face by the full name the system reports for it, which
 // Wine reports the same for each weight of Liberation Sans: the quote's PDF then embeds
-// one face, the bold one, for every line. Qt's FreeType engine names a face by its file.
+// one face, the bold one, for every line. Qt's DirectWrite engine names a face by its file
+// (its FreeType engine does too, but its hinted letters are wider than the system's, and
+// the design's captions came out cut).
 // And a machine without Times New Roman (a new Wine prefix) cuts the design's captions,
 // unless the program brings the substitute itself. Each system has its own file behind
 // these functions.
@@ -14,7 +16,7 @@
 namespace kliche::app {
 
 // Before the QApplication is made: the Qt platform and font engine the program starts on
-// (on Windows the windows platform with the FreeType engine), unless the user named a
+// (on Windows the windows platform with the DirectWrite engine), unless the user named a
 // platform (QT_QPA_PLATFORM or -platform).
 void chooseFontEngine();
 

@@ -1,4 +1,4 @@
-// The program's fonts on Windows (system_fonts.h): Qt's FreeType engine, which tells a
+// The program's fonts on Windows (system_fonts.h): Qt's DirectWrite engine, which tells a
 // family's faces apart by their files, and Liberation Serif for a missing Times New Roman.
 
 #include "app/system_fonts.h"
@@ -24,7 +24,7 @@ constexpr const char* kSerifFaces[] = {"LiberationSerif-Regular.ttf", "Liberatio
 
 void chooseFontEngine() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+        qputenv("QT_QPA_PLATFORM", "windows:fontengine=directwrite");
 }
 
 void provideDesignFonts(const std::filesystem::path& programFolder) {
