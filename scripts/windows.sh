@@ -21,7 +21,8 @@
 #              tools' (json), and price an order in the window under Wine (window)
 #   installer  write build/windows/kliche-<version>-setup.exe and install, start and
 #              uninstall it under Wine, and check that the uninstaller removes only what
-#              it installed (uninstaller)
+#              it installed (uninstaller), the help and size it gives, and the design's
+#              font in a new prefix without Times New Roman
 #   uninstaller  the installer's folder rules under Wine, on stand-ins for the programs
 #              (needs no cross-built Qt): a folder holding other files is refused, and the
 #              uninstaller leaves the user's files and folders
@@ -87,6 +88,7 @@ stepDeps() {
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
     mingw-w64-tools libz-mingw-w64-dev
     wine wine64 nsis xvfb xauth fonts-liberation2 xdotool xclip python3 poppler-utils
+    groff-base # the Russian help page, from the manual pages
     cmake ninja-build pkg-config autoconf automake libtool make dpkg-dev
     qt6-base-dev qt6-base-dev-tools # the host tools (moc, rcc, uic) the cross-built Qt calls
     qt6-translations-l10n # qtbase_ru.qm for the installer when the cross-built Qt has none
@@ -319,7 +321,8 @@ stepTestlibs() {
 # Where the Windows build of Kliche goes, and what runs its programs here: Wine with a
 # prefix of its own (never the user's ~/.wine), the DLLs found through WINEPATH.
 winbuild="$root/build/windows-release"
-# KLICHE_WINE_PREFIX: another prefix for the tests, so that two trees can test at once.
+# KLICHE_WINE_PREFIX: another prefix for the tests, so that two trees can test at once; the
+# installer's checks make their new prefixes beside it, under its name.
 wineprefix="${KLICHE_WINE_PREFIX:-$cache/wineprefix}"
 gccdlls="$(dirname "$($triplet-g++-posix -print-libgcc-file-name)")"
 dllSearchPath() {
@@ -516,6 +519,36 @@ checkPdfPages() {
   say "test: the $count PDF pages the Windows tests wrote read their quotes (pdftotext)"
 }
 
+# Whether the PDF $1 embeds both weights of its text: a regular face and a bold one
+# (pdffonts). Qt's GDI font engine under Wine embedded Liberation Sans Bold alone, and every
+# line printed bold (src/app/system_fonts.h). A face is bold by its name ("Arial-BoldMT"),
+# or by the weight Qt's DirectWrite engine puts in it ("LiberationSans-0-700").
+pdfHasBothWeights() {
+  pdffonts "$1" | awk '
+    NR > 2 { name = $1; sub(/^[A-Z][A-Z][A-Z][A-Z][A-Z][A-Z]\+/, "", name)
+             if (tolower(name) ~ /bold/ || name ~ /-[0-9]+-[6-9][0-9][0-9]$/) bold = 1
+             else regular = 1 }
+    END { exit !(bold && regular) }' && return 0
+  echo "$1 embeds no regular and bold face pair:" >&2
+  pdffonts "$1" >&2
+  return 1
+}
+
+# The pages the Windows tests wrote, in both weights.
+checkPdfWeights() {
+  local pdf count=0 failed=0
+  for pdf in "$winbuild/pdf-check"/*.pdf; do
+    [ -f "$pdf" ] || continue
+    count=$((count + 1))
+    pdfHasBothWeights "$pdf" || failed=$((failed + 1))
+  done
+  if [ "$count" -eq 0 ] || [ "$failed" -ne 0 ]; then
+    echo "windows.sh: $failed of the $count PDF pages the Windows tests wrote lack a weight" >&2
+    exit 1
+  fi
+  say "test: the $count PDF pages the Windows tests wrote embed a regular and a bold face (pdffonts)"
+}
+
 stepTest() {
   local start log="$winbuild/test.log" exclude=()
   needWindowsBuild
@@ -541,6 +574,7 @@ stepTest() {
   say "test: $(grep -E '^[0-9]+: \[  PASSED  \] [0-9]+ test' "$log" |
     awk '{ n += $5 } END { print n }') test cases passed under Wine"
   checkPdfPages
+  checkPdfWeights
   compareJson
   stepWindow
   say "test: done in $(($(date +%s) - start)) s"
@@ -603,11 +637,54 @@ stepInstaller() {
     while IFS= read -r dll; do cp "$dll" "$stage/"; done
   $triplet-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
   cp "$root/README.md" "$stage/README.md"
+  stageFontsAndHelp "$stage"
   say "installer: makensis"
   makeInstaller "$stage" "$version" "$winbuild/generated/windows/kliche.ico" "$setup" "$winbuild"
   say "installer: $setup ($(du -h "$setup" | cut -f1)) in $(($(date +%s) - start)) s"
   checkInstaller "$setup"
   checkUninstallerKeepsUserFiles "$setup"
+  checkDesignFontsWithoutReplacement
+}
+
+# What the installation holds besides the programs: Liberation Serif with its licence, for
+# a system without Times New Roman (src/app/system_fonts.h), as the build put it beside
+# kliche.exe; the Russian help page the build made from the Russian manual pages
+# (cmake/WindowsHelp.cmake).
+stageFontsAndHelp() {
+  local stage=$1
+  mkdir -p "$stage/fonts"
+  cp "$winbuild/src/app/fonts/"* "$stage/fonts/"
+  cp "$winbuild/generated/windows/help-ru.html" "$stage/help-ru.html"
+}
+
+# The design's Times New Roman in a new Wine prefix, which has neither the family nor the
+# replacement the tests' prefix maps it to (prepareWine): the program's own substitute,
+# checked by the test that starts Qt as the program does (src/app/tests/system_fonts_tests.cpp).
+checkDesignFontsWithoutReplacement() {
+  local check="$wineprefix-fonts"
+  say "installer: the design's font in a new Wine prefix without Times New Roman ($check)"
+  rm -rf "$check"
+  (
+    local user docs
+    freshWinePrefix "$check"
+    export WINEPATH
+    WINEPATH="$(dllSearchPath)"
+    if wine reg query 'HKCU\Software\Wine\Fonts\Replacements' /v 'Times New Roman' \
+      >/dev/null 2>&1; then
+      echo "fonts: the new prefix maps Times New Roman already" >&2
+      exit 1
+    fi
+    timeout 300 xvfb-run -a wine "$winbuild/src/app/tests/system_fonts_tests.exe" \
+      >"$check/system_fonts_tests.log" 2>&1 || {
+      cat "$check/system_fonts_tests.log" >&2
+      exit 1
+    }
+    wineserver -k || true
+  ) || {
+    echo "windows.sh: the design's font is not found in a new Wine prefix" >&2
+    exit 1
+  }
+  say "installer: Times New Roman is drawn in Liberation Serif in a new Wine prefix"
 }
 
 # The stage's files one by one, as NSIS lines: the installer writes exactly these and the
@@ -654,7 +731,7 @@ makeInstaller() {
 # folder and the folder with it stay; a folder that already holds other files (Documents,
 # say) is refused by the installer before anything is written.
 checkUninstallerKeepsUserFiles() {
-  local setup=$1 check="$cache/wineprefix-uninstall"
+  local setup=$1 check="$wineprefix-uninstall"
   say "installer: the uninstaller keeps what the user put in its folder ($check)"
   rm -rf "$check"
   (
@@ -726,10 +803,41 @@ freshWinePrefix() {
   [ -d "$docs" ] || docs="$(winepath -u "$user\\My Documents")"
 }
 
+# The installation's help and size, in the prefix checkInstaller installed into: the Start
+# menu's help entry opens the Russian help page, which reads as the manual pages do, and
+# "Apps & features" shows the installation folder's size (EstimatedSize, in KiB).
+checkHelpAndSize() {
+  local programs=$1 menu=$2 fault=0 size folder
+  python3 - "$menu/Клише — справка.lnk" <<'PY' ||
+import sys
+try:
+    link = open(sys.argv[1], "rb").read()
+except OSError:
+    sys.exit(1)
+name = "help-ru.html"
+sys.exit(0 if name.encode("utf-16-le") in link or name.encode() in link else 1)
+PY
+    { echo "installer: no Start-menu help entry opening help-ru.html in $menu" >&2; fault=1; }
+  grep -q '<meta charset="utf-8">' "$programs/help-ru.html" &&
+    grep -q 'kliche-quote' "$programs/help-ru.html" &&
+    grep -q 'Печать…' "$programs/help-ru.html" ||
+    { echo "installer: help-ru.html is not the Russian help page" >&2; fault=1; }
+  size="$(wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kliche' \
+    /v EstimatedSize 2>/dev/null | tr -d '\r' | awk '$1 == "EstimatedSize" { print $3 }')"
+  case "$size" in 0x[0-9a-fA-F]*) size=$((16#${size#0x})) ;; *) size="" ;; esac
+  folder="$(du -sk --apparent-size "$programs" | cut -f1)"
+  # The folder as NSIS counted it (each file rounded down to a KiB) and as du counts it.
+  if [ -z "$size" ] || [ "$size" -lt $((folder * 9 / 10)) ] || [ "$size" -gt "$folder" ]; then
+    echo "installer: Apps & features gives the size '${size}' KiB for a folder of $folder KiB" >&2
+    fault=1
+  fi
+  return $fault
+}
+
 # Installs silently under Wine into a prefix of its own, checks what the installation put
 # where, starts the program from the Start-menu entry's folder, and uninstalls.
 checkInstaller() {
-  local setup=$1 check="$cache/wineprefix-install"
+  local setup=$1 check="$wineprefix-install"
   say "installer: installing and uninstalling under Wine ($check)"
   rm -rf "$check"
   (
@@ -740,10 +848,14 @@ checkInstaller() {
     wine "$setup" /S && wineserver -w
     local fault=0
     for f in kliche.exe kliche-prices.exe kliche-quote.exe uninstall.exe platforms/qwindows.dll \
-      Qt6Core.dll sample/Price.xlsx translations/qtbase_ru.qm; do
+      Qt6Core.dll sample/Price.xlsx translations/qtbase_ru.qm help-ru.html \
+      fonts/LiberationSerif-Regular.ttf fonts/LiberationSerif-Bold.ttf \
+      fonts/LiberationSerif-Italic.ttf fonts/LiberationSerif-BoldItalic.ttf \
+      fonts/LICENSE-Liberation.txt; do
       [ -f "$programs/$f" ] || { echo "installer: $programs/$f is missing" >&2; fault=1; }
     done
     [ -f "$menu/Клише.lnk" ] || { echo "installer: no Start-menu entry in $menu" >&2; fault=1; }
+    checkHelpAndSize "$programs" "$menu" || fault=1
     # The entry starts the program in Documents: the folder is the shortcut's working folder.
     python3 - "$menu/Клише.lnk" "$user\\Documents" <<'PY' ||
 import sys
@@ -775,6 +887,8 @@ PY
         { echo "installer: the quote's PDF is no A4 page" >&2; fault=1; }
       pdfReads "$docs/Расчет клише.pdf" "$check/quote.txt" ||
         { echo "installer: the quote's PDF does not read as its quote" >&2; fault=1; }
+      pdfHasBothWeights "$docs/Расчет клише.pdf" ||
+        { echo "installer: the quote's PDF is not in both weights" >&2; fault=1; }
       rm -f "$docs/Расчет клише.pdf"
     else
       echo "installer: kliche-quote --pdf wrote no Расчет клише.pdf" >&2
@@ -790,6 +904,8 @@ PY
     for _ in $(seq 1 30); do [ -e "$programs" ] || break; sleep 1; done
     [ ! -e "$programs" ] || { echo "installer: $programs is left after uninstalling" >&2; fault=1; }
     [ ! -e "$menu/Клише.lnk" ] || { echo "installer: the Start-menu entry is left" >&2; fault=1; }
+    [ ! -e "$menu/Клише — справка.lnk" ] ||
+      { echo "installer: the Start-menu help entry is left" >&2; fault=1; }
     [ -f "$docs/Price.xlsx" ] || { echo "installer: the uninstaller took Price.xlsx" >&2; fault=1; }
     wine reg query 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Kliche' \
       >/dev/null 2>&1 && { echo "installer: the Apps & features entry is left" >&2; fault=1; }

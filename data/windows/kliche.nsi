@@ -14,8 +14,10 @@ RequestExecutionLevel user
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
+!include "FileFunc.nsh"
 
 !define APPKEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kliche"
+!define HELPLINK "$SMPROGRAMS\Клише — справка.lnk"
 !define OPENWITH "Software\Classes\Applications\kliche.exe"
 
 Name "Клише"
@@ -129,6 +131,9 @@ Section "Клише"
   SetOutPath "$DOCUMENTS"
   CreateShortCut "$SMPROGRAMS\Клише.lnk" "$INSTDIR\kliche.exe" "" "$INSTDIR\kliche.exe" 0 \
     SW_SHOWNORMAL "" "Расчёт цены клише по книге цен"
+  ; The Russian help: the manual pages of the program and its tools, in the browser.
+  CreateShortCut "${HELPLINK}" "$INSTDIR\help-ru.html" "" "" 0 SW_SHOWNORMAL "" \
+    "Справка Клише: окно, книга цен, kliche-quote и kliche-prices"
 
   ; "Apps & features" of this user.
   WriteRegStr HKCU "${APPKEY}" "DisplayName" "Клише"
@@ -140,6 +145,10 @@ Section "Клише"
   WriteRegStr HKCU "${APPKEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegDWORD HKCU "${APPKEY}" "NoModify" 1
   WriteRegDWORD HKCU "${APPKEY}" "NoRepair" 1
+  ; The size "Apps & features" shows, in KiB: the installation folder as written.
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  IntFmt $0 "0x%08X" $0
+  WriteRegDWORD HKCU "${APPKEY}" "EstimatedSize" "$0"
 
   ; Offered under "Open with" for the workbooks it reads, never made their default program:
   ; the extensions' own keys and default values are left alone.
@@ -155,6 +164,7 @@ SectionEnd
 Section "Uninstall"
   SetShellVarContext current
   Delete "$SMPROGRAMS\Клише.lnk"
+  Delete "${HELPLINK}"
   !insertmacro WithdrawFrom ".xlsx"
   !insertmacro WithdrawFrom ".xlsm"
   !insertmacro WithdrawFrom ".ods"

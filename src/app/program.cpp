@@ -8,12 +8,14 @@
 #include "app/app_identity.h"
 #include "app/arguments.h"
 #include "app/quote_output.h"
+#include "app/system_fonts.h"
 #include "app/terminal.h"
 #include "convert/command_line.h"
 #include "convert/convert.h"
 #include "convert/path_text.h"
 #include "convert/user_locale.h"
 #include "kliche_config.h"
+#include "modules/module_loader.h"
 #include "prices/price_loader.h"
 #include "prices/workbook_formats.h"
 #include "qtview/qt_host.h"
@@ -52,6 +54,7 @@ int refuse(const Arguments& arguments, int argc, char** argv) {
     if (!startedFromTerminal() && displayAvailable()) {
         QApplication qtApp(argc, argv);
         setApplicationIdentity();
+        provideDesignFonts(modules::programFolder());
         qtview::QtHost host;
         std::string text = arguments.error;
         while (!text.empty() && text.back() == '\n')
@@ -85,6 +88,7 @@ bool installQtTranslation() {
 int runProgram(int argc, char** argv) {
     // Read before Qt starts, so that --help, --version and a wrong command line need no display.
     useUtf8Console();
+    chooseFontEngine();
     const CommandLine line = commandLine(argc, argv);
     const Arguments arguments = parseArguments(line.arguments);
     switch (arguments.command) {
@@ -102,6 +106,7 @@ int runProgram(int argc, char** argv) {
 
     QApplication qtApp(argc, argv);
     setApplicationIdentity();
+    provideDesignFonts(modules::programFolder());
     installQtTranslation();
     qtview::QtHost host;
     ui::Application app(programTitle(argc, argv), host);

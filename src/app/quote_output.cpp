@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <filesystem>
 
@@ -26,15 +27,22 @@ void offerQuoteOutput(Session& session) {
 namespace {
 
 using Print = void (*)(const PricedOrder*, QWidget*);
+using PrinterInstalled = int (*)();
+
+// The printing module's two entries: whether the system has a printer, and the print dialog.
+struct Printing {
+    PrinterInstalled printerInstalled = nullptr;
+    Print print = nullptr;
+};
 
 QString textOf(const std::filesystem::path& place) {
     return QString::fromStdString(utf8Of(place));
 }
 
-// The printing module, opened the first time the user prints (src/modules). Returns the
-// print function, or null with the reason.
-Print printingModule(QString& problem) {
-    static Print print = nullptr;
+// The printing module, opened the first time the user prints (src/modules). Returns its
+// entries, or none with the reason.
+Printing printingModule(QString& problem) {
+    static Printing printing;
     static QString why;
     static bool tried = false;
     if (!tried) {
@@ -42,9 +50,10 @@ Print printingModule(QString& problem) {
         const modules::Module module =
             modules::openModule(modules::programFolder(), KLICHE_PRINT_MODULE, KLICHE_MODULE_DIR,
                                 "kliche_print_version", kliche::version);
-        const auto found = module.function<Print>("kliche_print_quote");
-        if (module.fault == modules::ModuleFault::none && found) {
-            print = found;
+        const auto print = module.function<Print>("kliche_print_quote");
+        const auto installed = module.function<PrinterInstalled>("kliche_print_printer_installed");
+        if (module.fault == modules::ModuleFault::none && print && installed) {
+            printing = {installed, print};
         } else if (module.fault == modules::ModuleFault::noProgramFolder) {
             why = QStringLiteral(u"Не найти папку программы, а в ней модуль печати %1.")
                       .arg(QStringLiteral(KLICHE_PRINT_MODULE));
@@ -60,17 +69,47 @@ Print printingModule(QString& problem) {
         }
     }
     problem = why;
-    return print;
+    return printing;
+}
+
+QString printTitle() {
+    return QStringLiteral(u"Печать расчета");
+}
+
+// Printing with no printer: Qt's dialog would offer only a file (Linux) or show nothing at
+// all (Windows). The user is told why, and offered the PDF instead.
+void offerPdfInsteadOfPrinting(const PricedOrder& q, QWidget* parent) {
+    QMessageBox box(QMessageBox::Warning, printTitle(),
+                    QStringLiteral(u"Принтеры не установлены: расчет не на чем напечатать. "
+                                   u"Установите принтер в настройках системы или сохраните "
+                                   u"расчет в PDF."),
+                    QMessageBox::NoButton, parent);
+    QPushButton* save = box.addButton(QStringLiteral(u"Сохранить в PDF…"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral(u"Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) saveQuoteAsPdf(q, parent);
 }
 
 } // namespace
 
 void printQuote(const PricedOrder& q, QWidget* parent) {
+    // A module that cannot be used is reported by the printing itself.
     QString problem;
-    if (const Print print = printingModule(problem))
-        print(&q, parent);
+    const Printing printing = printingModule(problem);
+    printQuote(q, parent, printing.printerInstalled && printing.printerInstalled() != 0);
+}
+
+void printQuote(const PricedOrder& q, QWidget* parent, bool printerInstalled) {
+    QString problem;
+    const Printing printing = printingModule(problem);
+    if (!printing.print)
+        QMessageBox::warning(parent, printTitle(), problem);
+    else if (!printerInstalled)
+        offerPdfInsteadOfPrinting(q, parent);
     else
-        QMessageBox::warning(parent, QStringLiteral(u"Печать расчета"), problem);
+        printing.print(&q, parent);
 }
 
 QString defaultPdfPath(const PricedOrder& q) {

@@ -8,8 +8,13 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace kliche::quotepage {
+
+bool printerInstalled() {
+    return !QPrinterInfo::availablePrinters().isEmpty();
+}
 
 QString printQuoteOn(QPrinter& printer, const PricedOrder& q) {
     printer.setFullPage(true);

@@ -11,6 +11,10 @@ class QWidget;
 
 namespace kliche::quotepage {
 
+// Whether the system has a printer installed (Qt's list of the system's printers): with
+// none, Qt's print dialog offers only a file on Linux and shows nothing on Windows.
+bool printerInstalled();
+
 // The page on `printer`, as set up by the caller, from the paper's corner. Returns an
 // empty text or why it could not be printed.
 QString printQuoteOn(QPrinter& printer, const PricedOrder& quote);

@@ -16,6 +16,11 @@ Q_DECL_EXPORT const char* kliche_print_version() {
     return kliche::version;
 }
 
+// 1 when the system has a printer installed, 0 when it has none.
+Q_DECL_EXPORT int kliche_print_printer_installed() {
+    return kliche::quotepage::printerInstalled() ? 1 : 0;
+}
+
 // The print dialog, then the page on the chosen printer.
 Q_DECL_EXPORT void kliche_print_quote(const kliche::PricedOrder* quote, QWidget* parent) {
     kliche::quotepage::printQuote(*quote, parent);

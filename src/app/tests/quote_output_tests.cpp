@@ -1,6 +1,7 @@
 // The price's "Сохранить в PDF…" and "Печать…" on real Qt dialogs: the save dialog offers
 // the dated name in the user's Documents and writes the customer's quote there; printing
-// opens Qt's print dialog from the module the program loads for it.
+// opens Qt's print dialog from the module the program loads for it, or, with no printer
+// installed, says so and offers the PDF.
 
 #include "app/quote_output.h"
 
@@ -9,12 +10,15 @@
 #include "testing/pdf_text.h"
 #include "testing/test_files.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrinterInfo>
+#include <QStringList>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -199,7 +203,7 @@ TEST(QuoteOutput, AFailedSaveIsReportedAndTheDialogOpensAgainOnTheName) {
 
 // Printing to a file offers the saved quote's name and folder, and writes the page as
 // "Сохранить в PDF…" does: whole, or with the reason and the dialog again (here the only
-// printer is Qt's file printer).
+// printer is Qt's file printer; the system is told to have one, so that the dialog opens).
 TEST(QuoteOutput, PrintingToAFileOffersTheQuotesNameAndWritesItWhole) {
     const PricedOrder q = brassQuote();
     for (const bool fullDisk : {false, true}) {
@@ -234,7 +238,7 @@ TEST(QuoteOutput, PrintingToAFileOffersTheQuotesNameAndWritesItWhole) {
             dialog.accept();
         };
         onDialog(step);
-        app::printQuote(q, nullptr);
+        app::printQuote(q, nullptr, /*printerInstalled=*/true);
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.front(), qpath(offered));
         if (!fullDisk) {
@@ -256,9 +260,73 @@ TEST(QuoteOutput, PrintingOpensQtsPrintDialogFromTheModule) {
         opened = dialog.metaObject()->className();
         dialog.reject();
     });
-    app::printQuote(brassQuote(), nullptr);
+    app::printQuote(brassQuote(), nullptr, /*printerInstalled=*/true);
     // A missing module would have shown a message box instead.
     EXPECT_EQ(opened, "QPrintDialog");
+}
+
+// With no printer installed, printing says so and offers "Сохранить в PDF…", which saves the
+// quote as that menu item does; closed, the message leaves nothing behind.
+TEST(QuoteOutput, WithNoPrinterPrintingSaysSoAndOffersThePdf) {
+    const PricedOrder q = brassQuote();
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "Сохранить в PDF…" : "closed");
+        const testfiles::TempDir dir;
+        const fs::path chosen = dir.path() / "Иванов.pdf";
+        QString message;
+        QStringList buttons;
+        std::vector<std::string> opened;
+        std::function<void(QDialog&)> step = [&](QDialog& dialog) {
+            opened.emplace_back(dialog.metaObject()->className());
+            if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                message = box->text();
+                QAbstractButton* offered = nullptr;
+                for (QAbstractButton* button : box->buttons()) {
+                    buttons << button->text();
+                    if (button->text() == QStringLiteral(u"Сохранить в PDF…")) offered = button;
+                }
+                if (save && offered) {
+                    onDialog(step);
+                    offered->click();
+                } else {
+                    box->reject(); // Esc, or the window's close button
+                }
+            } else if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                files->selectFile(qpath(chosen));
+                dialog.accept(); // QFileDialog::accept, as the Save button calls it
+            } else {
+                dialog.reject();
+            }
+        };
+        onDialog(step);
+        app::printQuote(q, nullptr, /*printerInstalled=*/false);
+        EXPECT_EQ(message, QStringLiteral(u"Принтеры не установлены: расчет не на чем напечатать. "
+                                          u"Установите принтер в настройках системы или "
+                                          u"сохраните расчет в PDF."));
+        EXPECT_TRUE(buttons.contains(QStringLiteral(u"Сохранить в PDF…")))
+            << buttons.join(u'|').toStdString();
+        const std::vector<std::string> expected =
+            save ? std::vector<std::string>{"QMessageBox", "QFileDialog"}
+                 : std::vector<std::string>{"QMessageBox"};
+        EXPECT_EQ(opened, expected);
+        EXPECT_EQ(fs::exists(chosen), save);
+        // A page of the quote: its words are the saved quote's (the test of the save above), and
+        // under Wine the offscreen platform these dialogs run on has no fonts to draw them.
+        if (save && fs::exists(chosen)) testfiles::expectOneA4Page(chosen);
+    }
+}
+
+// Whether a printer is installed is the printing module's answer, which is the system's.
+TEST(QuoteOutput, ThePrintingModuleTellsThatNoPrinterIsInstalled) {
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this system has a printer, and with one Qt's print dialog opens";
+    std::string opened;
+    onDialog([&](QDialog& dialog) {
+        opened = dialog.metaObject()->className();
+        dialog.reject();
+    });
+    app::printQuote(brassQuote(), nullptr);
+    EXPECT_EQ(opened, "QMessageBox");
 }
 
 } // namespace
