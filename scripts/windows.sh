@@ -420,11 +420,6 @@ startWineSession() {
     echo "windows.sh: the Wine prefix $wineprefix did not boot" >&2
     exit 1
   }
-  # The number settings the Linux tools are compared under (English (United States)): a
-  # test sets the user's decimal symbol for its programs and puts it back, but one killed
-  # in between would leave its own.
-  "$winbuild/wine-run" reg add 'HKCU\Control Panel\International' /v sDecimal /d . /f \
-    >>"$winbuild/wineboot.log" 2>&1
 }
 
 endWineSession() {
