@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Windows kliche.exe under Wine, on the X display of $DISPLAY (scripts/windows.sh runs
-# this under Xvfb): started in a folder holding the sample as its Price, the window must
+# this on the Xvfb display of its Wine session): started in a folder holding the sample as its Price, the window must
 # open with the design's client size, and an order clicked and typed as a user does
 # (xdotool), 3 holes entered in the dialog "Отверстия" included, must give the price
 # kliche-quote gives for it on Linux; the quote copied with Ctrl+C is read from the
@@ -14,12 +14,29 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 winbuild=$1 linuxbuild=$2 screenshot=$3
 work="$(mktemp -d)"
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+pid=""
+# On a failure the program's own log says what it wrote, and the screen what it showed (a
+# message box of Qt's or Wine's, say).
+finish() {
+  local status=$?
+  if [ "$status" -ne 0 ]; then
+    "$root/scripts/x11-snapshot.py" screen "${screenshot%.png}-failed.png" 2>/dev/null &&
+      echo "windows-window: the screen as it was: ${screenshot%.png}-failed.png" >&2
+    echo "windows-window: kliche.exe's log:" >&2
+    tail -n 40 "$work/kliche.log" >&2
+  fi
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap finish EXIT
 cp "$root/sample/Price" "$work/Price"
 (cd "$work" && exec "$winbuild/wine-run" "$winbuild/src/app/kliche.exe") >"$work/kliche.log" 2>&1 &
 pid=$!
 
-window="$(timeout 120 xdotool search --sync --name 'Расчет стоимости клише' | head -n 1)"
+window="$(timeout 120 xdotool search --sync --name 'Расчет стоимости клише' | head -n 1)" || {
+  echo "windows-window: no window 'Расчет стоимости клише' on $DISPLAY after 120 s" >&2
+  exit 1
+}
 eval "$(xdotool getwindowgeometry --shell "$window")"
 # The design's client area is 630 × 695; with no window manager the X window is the client.
 if [ "$WIDTH" != 630 ] || [ "$HEIGHT" != 695 ]; then
@@ -45,7 +62,10 @@ box $((16 + 16)) $((376 + 25)) # Сопутствующие работы (16, 37
 box $((16 + 16)) $((376 + 48)) # Фрезерование полок по периметру
 box $((16 + 16)) $((376 + 71)) # Сверление отверстий, which asks for the number of holes
 # The dialog "Отверстия", at its design places: the field empties itself when clicked.
-dialog="$(timeout 30 xdotool search --sync --name 'Отверстия' | head -n 1)"
+dialog="$(timeout 30 xdotool search --sync --name 'Отверстия' | head -n 1)" || {
+  echo "windows-window: no dialog 'Отверстия' on $DISPLAY after 30 s" >&2
+  exit 1
+}
 eval "$(xdotool getwindowgeometry --shell "$dialog" | sed 's/^/DIALOG_/')"
 xdotool mousemove $((DIALOG_X + 104 + 28)) $((DIALOG_Y + 40 + 13)) click 1 # Edit1 (104, 40)
 sleep 0.7

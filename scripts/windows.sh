@@ -376,6 +376,77 @@ prepareWine() {
   touch "$wineprefix/kliche-fonts"
 }
 
+# One X display and one Wine server for everything the test step runs under Wine, so that
+# every program of the step finds the same server and the same desktop:
+# - The desktop is made by the first program of a server, on that program's display, and
+#   kept while the server lives, 3 seconds past its last program. A window opened in that
+#   time from another display, after a program that had none (the JSON comparison ran
+#   without one, the window check on an Xvfb of its own), never shows there: the window
+#   check waited 120 s for it. So the display is made first, every program runs on it, and
+#   the prefix is booted on it before the first test.
+# - A server left to itself ends and starts again between programs; a program that starts
+#   as it ends loses it ("wine client error:0: recvmsg: Connection reset by peer", seen
+#   once in the GUI tests). Started persistent (wineserver -p), it stays until the step
+#   ends it.
+# - Xvfb chooses a free display itself (-displayfd), where xvfb-run -a guesses one from the
+#   lock files and may lose it to another run starting at the same moment.
+# - Two runs on one prefix would share its server and its desktop: the second waits for the
+#   first (KLICHE_WINE_PREFIX gives a tree a prefix of its own).
+wineSession=0
+xvfbPid=""
+startWineSession() {
+  [ "$wineSession" = 1 ] && return
+  prepareWine
+  writeWineRunner
+  exec {wineLock}>"$wineprefix.lock"
+  if ! flock -n "$wineLock"; then
+    say "wine: another run uses the prefix $wineprefix; waiting for it"
+    flock "$wineLock"
+  fi
+  wineSession=1
+  trap endWineSession EXIT
+  local displayFile="$winbuild/xvfb.display"
+  rm -f "$displayFile"
+  Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$displayFile" \
+    >"$winbuild/xvfb.log" 2>&1 &
+  xvfbPid=$!
+  for _ in $(seq 1 300); do
+    [ -s "$displayFile" ] && break
+    kill -0 "$xvfbPid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ ! -s "$displayFile" ]; then
+    cat "$winbuild/xvfb.log" >&2
+    echo "windows.sh: Xvfb did not start; its log is above" >&2
+    exit 1
+  fi
+  export DISPLAY=":$(head -n 1 "$displayFile")"
+  # A server of an earlier run that did not end (killed with its step) goes first.
+  WINEPREFIX="$wineprefix" wineserver -k 2>/dev/null || true
+  WINEPREFIX="$wineprefix" wineserver -w
+  WINEPREFIX="$wineprefix" wineserver -p
+  say "wine: one server for the step, on display $DISPLAY; booting the prefix"
+  HOME="$cache/wine-home" "$winbuild/wine-run" wineboot >"$winbuild/wineboot.log" 2>&1 || {
+    cat "$winbuild/wineboot.log" >&2
+    echo "windows.sh: the Wine prefix $wineprefix did not boot" >&2
+    exit 1
+  }
+}
+
+endWineSession() {
+  [ "$wineSession" = 1 ] || return 0
+  wineSession=0
+  WINEPREFIX="$wineprefix" wineserver -k 2>/dev/null || true
+  WINEPREFIX="$wineprefix" wineserver -w 2>/dev/null || true
+  if [ -n "$xvfbPid" ]; then
+    kill "$xvfbPid" 2>/dev/null || true
+    wait "$xvfbPid" 2>/dev/null || true
+    xvfbPid=""
+  fi
+  unset DISPLAY
+  flock -u "$wineLock"
+}
+
 stepBuild() {
   local start log="$winbuild/build.log"
   start=$(date +%s)
@@ -426,6 +497,7 @@ compareJson() {
   needWindowsBuild
   say "json: comparing the Windows tools' JSON with the Linux tools'"
   linuxTools
+  startWineSession
   local workbooks=("$root/sample/Price") f compared=0 failed=0
   while IFS= read -r f; do workbooks+=("$f"); done < <(
     find "$root/src/prices/tests/fixtures" "$winbuild/src/prices/tests/fixtures" \
@@ -476,12 +548,11 @@ PY
 # kliche.exe under Wine and Xvfb, an order clicked in as a user does (scripts/windows-window.sh).
 stepWindow() {
   needWindowsBuild
-  prepareWine
-  writeWineRunner
   linuxTools
+  startWineSession
   mkdir -p "$root/build/windows"
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$root/scripts/windows-window.sh" "$winbuild" \
-    "$root/build/release" "$root/build/windows/kliche-window.png"
+  "$root/scripts/windows-window.sh" "$winbuild" "$root/build/release" \
+    "$root/build/windows/kliche-window.png"
 }
 
 # Whether the words of the PDF page $1 (pdftotext -layout) are those of the text file $2,
@@ -553,17 +624,19 @@ stepTest() {
   local start log="$winbuild/test.log" exclude=()
   needWindowsBuild
   start=$(date +%s)
-  prepareWine
-  writeWineRunner
+  # The Linux tools that the JSON and the window are compared with, built before the
+  # Wine session begins.
+  linuxTools
+  startWineSession
   # KLICHE_WINDOWS_QUICK=1 leaves out the random user's million actions (scripts/test.sh).
   [ "${KLICHE_WINDOWS_QUICK:-0}" = 1 ] && exclude=(-E RandomUser)
   say "test: the Windows tests under Wine and Xvfb (log: $log)"
   rm -rf "$winbuild/pdf-check"
   mkdir -p "$winbuild/pdf-check"
-  # Qt under Wine needs an X display even for its offscreen platform. The tests leave the
-  # PDF pages they write in pdf-check, named as Windows names it (drive Z: is /).
+  # Qt under Wine needs an X display even for its offscreen platform (the session's). The
+  # tests leave the PDF pages they write in pdf-check, named as Windows names it (drive Z:
+  # is /).
   if ! KLICHE_PDF_CHECK_DIR="$(printf 'Z:%s' "$winbuild/pdf-check" | tr / '\\')" \
-    xvfb-run -a -s "-screen 0 1600x1200x24" \
     ctest --test-dir "$winbuild" --output-on-failure -V -j "$jobs" "${exclude[@]}" >"$log" 2>&1; then
     grep -E '^[0-9]+: \[  FAILED  \]|tests failed|\*\*\*Failed' "$log" | head -n 40 >&2
     echo "windows.sh: Windows tests failed under Wine; the whole log is $log" >&2
@@ -572,11 +645,14 @@ stepTest() {
   grep -E 'tests passed|Total Test time' "$log" | sed 's/^/== test: /'
   # Each CTest test is a whole test program: its cases, as GoogleTest counted them.
   say "test: $(grep -E '^[0-9]+: \[  PASSED  \] [0-9]+ test' "$log" |
-    awk '{ n += $5 } END { print n }') test cases passed under Wine"
+    awk '{ n += $5 } END { print n }') test cases passed under Wine; $(
+    grep -E '^[0-9]+: \[  SKIPPED \] [0-9]+ test' "$log" | awk '{ n += $5 } END { print n + 0 }'
+  ) skipped themselves there, each with its reason in the log"
   checkPdfPages
   checkPdfWeights
   compareJson
   stepWindow
+  endWineSession
   say "test: done in $(($(date +%s) - start)) s"
 }
 

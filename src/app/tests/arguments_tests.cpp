@@ -6,6 +6,7 @@
 #include "prices/price_loader.h"
 #include "prices/workbook_formats.h"
 #include "testing/test_files.h"
+#include "testing/wine.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,12 @@ namespace fs = std::filesystem;
 using kliche::app::Arguments;
 using kliche::app::parseArguments;
 using Command = Arguments::Command;
+using kliche::testfiles::underWine;
+
+// Why the cases of POSIX file system shapes cannot run under Wine.
+constexpr const char* kPosixShapes =
+    "a symbolic link loop and a named pipe: POSIX file system shapes that Windows (or Wine) has "
+    "not got";
 
 class ArgumentsTest : public ::testing::Test {
 protected:
@@ -68,6 +75,7 @@ TEST_F(ArgumentsTest, AMissingOrUnusableNameIsLeftToTheWorkbooksReport) {
 
 // A symbolic link that points at itself likewise (a shape of the POSIX file systems).
 TEST_F(ArgumentsTest, ASymbolicLinkLoopIsLeftToTheWorkbooksReport) {
+    if (underWine()) GTEST_SKIP() << kPosixShapes;
     fs::create_symlink("loop", dir_ / "loop");
     const Arguments a = parseArguments({at("loop")});
     EXPECT_EQ(a.command, Command::Run) << a.error;
@@ -108,6 +116,7 @@ TEST_F(ArgumentsTest, HelpNamesEveryFormatAndEveryNameTriedInAFolder) {
 }
 
 TEST_F(ArgumentsTest, WrongCommandLinesFailWithAMessage) {
+    if (underWine()) GTEST_SKIP() << kPosixShapes;
     kliche::testfiles::makeFifo(dir_ / "pipe");
     struct Case {
         std::vector<std::string> args;

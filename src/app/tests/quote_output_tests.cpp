@@ -9,6 +9,7 @@
 #include "cost/cost.h"
 #include "testing/pdf_text.h"
 #include "testing/test_files.h"
+#include "testing/wine.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -33,6 +34,16 @@ namespace kliche {
 namespace {
 
 namespace fs = std::filesystem;
+using testfiles::underWine;
+
+// Why the cases of the print dialog cannot run under Wine.
+constexpr const char* kSystemsPrintDialog =
+    "Qt's print dialog on Windows is the system's own (PrintDlgEx), not a QDialog that the test "
+    "can see and close: under Wine the case saw no dialog open";
+// Why the cases of the Documents folder cannot run under Wine.
+constexpr const char* kKnownDocumentsFolder =
+    "on Windows the Documents folder is the shell's known folder of the user, which the test "
+    "cannot point into its temporary folder as it does through HOME on Linux";
 
 PricedOrder brassQuote() {
     PricedOrder q;
@@ -62,6 +73,7 @@ void onDialog(std::function<void(QDialog&)> step) {
 }
 
 TEST(QuoteOutput, SaveOffersTheDatedNameInDocumentsAndWritesTheQuote) {
+    if (underWine()) GTEST_SKIP() << kKnownDocumentsFolder;
     const testfiles::TempDir home;
     fs::create_directories(home.path() / "Documents");
     qputenv("HOME", QByteArray::fromStdString(home.path().string()));
@@ -116,6 +128,7 @@ QString qpath(const fs::path& p) {
 // The save dialog and printing to a file offer one dated name in one folder: the documents
 // folder as the desktop names it, made when it is missing, or the home folder.
 TEST(QuoteOutput, TheQuoteIsOfferedInTheDocumentsFolderOrHome) {
+    if (underWine()) GTEST_SKIP() << kKnownDocumentsFolder;
     const std::string name = "Расчет клише 16.12.2026.pdf";
     const struct {
         const char* name;
@@ -144,6 +157,10 @@ TEST(QuoteOutput, TheQuoteIsOfferedInTheDocumentsFolderOrHome) {
 // A save that fails says why in one Russian sentence naming the file, and the dialog opens
 // again on the name the user chose.
 TEST(QuoteOutput, AFailedSaveIsReportedAndTheDialogOpensAgainOnTheName) {
+    if (underWine())
+        GTEST_SKIP() << kSystemsPrintDialog
+                     << "; and the failed saves need disks of their own "
+                        "(tmpfs mounts)";
     const FreshHome home;
     const struct {
         const char* name;
@@ -205,6 +222,10 @@ TEST(QuoteOutput, AFailedSaveIsReportedAndTheDialogOpensAgainOnTheName) {
 // "Сохранить в PDF…" does: whole, or with the reason and the dialog again (here the only
 // printer is Qt's file printer; the system is told to have one, so that the dialog opens).
 TEST(QuoteOutput, PrintingToAFileOffersTheQuotesNameAndWritesItWhole) {
+    if (underWine())
+        GTEST_SKIP() << kSystemsPrintDialog
+                     << "; and the failed saves need disks of their own "
+                        "(tmpfs mounts)";
     const PricedOrder q = brassQuote();
     for (const bool fullDisk : {false, true}) {
         SCOPED_TRACE(fullDisk ? "a full disk" : "a disk with room");
@@ -255,6 +276,7 @@ TEST(QuoteOutput, PrintingToAFileOffersTheQuotesNameAndWritesItWhole) {
 }
 
 TEST(QuoteOutput, PrintingOpensQtsPrintDialogFromTheModule) {
+    if (underWine()) GTEST_SKIP() << kSystemsPrintDialog;
     std::string opened;
     onDialog([&](QDialog& dialog) {
         opened = dialog.metaObject()->className();

@@ -13,6 +13,7 @@
 #include "testing/sanitizers.h"
 #include "testing/test_files.h"
 #include "testing/test_names.h"
+#include "testing/wine.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -623,6 +624,9 @@ long residentKb() {
 }
 
 TEST(HostileMemory, EachInputIsReadOrRefusedWithinBoundedMemory) {
+    if (underWine())
+        GTEST_SKIP() << "Wine reports no peak working set for a process, so the memory bound "
+                        "cannot be read";
     for (const auto& c : memoryCases()) {
         SCOPED_TRACE(c.name);
         TempDir dir;
@@ -1186,6 +1190,8 @@ struct ArchiveShape {
     std::function<std::string()> bytes;
     std::string report;
     std::function<std::string()> same;
+    // Why the row cannot run as it is under Wine; null: it can.
+    const char* notUnderWine = nullptr;
 };
 
 void PrintTo(const ArchiveShape& row, std::ostream* os) {
@@ -1377,7 +1383,10 @@ std::vector<ArchiveShape> archiveShapes() {
          },
          damagedReport("часть " + kPriceSheet + " распаковывается больше чем в объявленные " +
                        std::to_string(sheetOf(sample()).size() - 100) + " байт"),
-         {}},
+         {},
+         "on Windows minizip reads a zip64 part itself and stops at its declared size, so a part "
+         "that inflates to more is refused by its CRC rather than by its size: refused all the "
+         "same"},
         {"zip64 price sheet declaring 100 bytes more than it inflates to",
          [=] {
              HandZip zip;
@@ -1426,6 +1435,7 @@ class OneReading : public ::testing::TestWithParam<ArchiveShape> {};
 // for a part, the workbook is refused; a sound archive, zip64 included, reads as usual.
 TEST_P(OneReading, TheArchiveIsReadOneWayOrRefused) {
     const ArchiveShape& row = GetParam();
+    if (underWine() && row.notUnderWine) GTEST_SKIP() << row.notUnderWine;
     const std::string bytes = row.bytes();
     if (!row.report.empty()) {
         EXPECT_EQ(refusal(bytes), row.report);

@@ -9,6 +9,7 @@
 #include "testing/child_process.h"
 #include "testing/test_files.h"
 #include "testing/test_names.h"
+#include "testing/wine.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kliche::testfiles::underWine;
+
+// Why the cases of POSIX file system shapes cannot run under Wine.
+constexpr const char* kPosixShapes =
+    "named pipes and symbolic links in folders, file modes, /dev/stdin, folders entered by a "
+    "descriptor: POSIX file system shapes that Windows (or Wine) has not got";
 
 struct ToolRun {
     int status = -1;
@@ -57,6 +64,7 @@ ToolRun runTool(const std::vector<std::string>& arguments, const std::string& lo
 // A report that did not reach standard output (here a device that takes nothing) fails the
 // run with status 74 and says why on standard error, whatever the workbook held.
 TEST(PricesTool, OutputThatCannotBeWrittenFailsTheRun) {
+    if (underWine()) GTEST_SKIP() << kPosixShapes << "; here /dev/full as standard output";
     const fs::path sample = KLICHE_SAMPLE_PRICE;
     const int full = kliche::testfiles::openForChildOutput("/dev/full");
     ASSERT_GE(full, 0);
@@ -122,6 +130,10 @@ TEST(PricesTool, WarnsWhenTheSheetReadHoldsNoPrice) {
 }
 
 TEST(PricesTool, NamesTheCellWhereReadingStopped) {
+    if (underWine())
+        GTEST_SKIP() << "the decimal separator comes from the Windows regional settings, which "
+                        "Wine takes from its prefix when it starts, not from LC_ALL or LANG set "
+                        "for one child process";
     // A Russian locale reads the text " 12,5 " in C3 as a number, so the reading gets to J5.
     const ToolRun r = runTool(
         {"--json", (fs::path(kliche::buildtree::priceFixtures) / "op_bad_j5.xlsx").string()},
@@ -233,6 +245,9 @@ TEST(PricesTool, ReadsAWorkbookWithACyrillicNameInACyrillicFolder) {
 // A file name in another encoding goes into the JSON as U+FFFD, as kliche-quote's JSON
 // has it, so that the output stays UTF-8.
 TEST(PricesTool, JsonIsUtf8WhateverTheFileIsCalled) {
+    if (underWine())
+        GTEST_SKIP() << "Windows keeps file names in UTF-16: there is no name in another "
+                        "encoding to read";
     kliche::testfiles::TempDir dir;
     const fs::path latin1 = dir.path() / "Pr\xE9is";
     fs::copy_file(KLICHE_SAMPLE_PRICE, latin1);
@@ -258,6 +273,8 @@ struct FileShape {
     std::string report;
     // Only file rights keep it from being read.
     bool rights = false;
+    // Why the shape cannot be made or read as it is meant under Wine; null: it can.
+    const char* notUnderWine = kPosixShapes;
 };
 
 void PrintTo(const FileShape& shape, std::ostream* os) {
@@ -293,7 +310,9 @@ std::vector<FileShape> fileShapes() {
         {"folder whose Price is a symbolic link loop",
          [inFolder](const fs::path& d) { return inFolder(d, makeSymlinkLoop); }, kLoop},
         {"path longer than the system takes", [](const fs::path& d) { return tooLongPath(d); },
-         kTooLong},
+         kTooLong, false,
+         "Wine takes paths longer than Windows' 260 characters: the name is looked up and found "
+         "missing rather than refused as too long"},
         {"folder whose Price links to a name too long",
          [inFolder](const fs::path& d) { return inFolder(d, makeSymlinkToTooLongName); }, kTooLong},
         {"file without the right to read it",
@@ -324,6 +343,7 @@ class PricesToolFileShape : public ::testing::TestWithParam<FileShape> {};
 // waits on it.
 TEST_P(PricesToolFileShape, IsReportedForWhatItIs) {
     const FileShape& shape = GetParam();
+    if (underWine() && shape.notUnderWine) GTEST_SKIP() << shape.notUnderWine;
     kliche::testfiles::TempDir dir;
     const fs::path given = shape.make(dir.path());
     std::error_code ec;
@@ -342,6 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Names, PricesToolFileShape, ::testing::ValuesIn(fileSha
 
 // Standard input left open by a program that writes nothing is no workbook either.
 TEST(PricesTool, AnIdlePipeOnStandardInputIsReportedNotWaitedOn) {
+    if (underWine()) GTEST_SKIP() << kPosixShapes;
     kliche::testfiles::TempDir dir;
     const kliche::testfiles::IdlePipe pipe(dir.path());
     auto spec = toolSpec({"/dev/stdin"});
@@ -354,6 +375,7 @@ TEST(PricesTool, AnIdlePipeOnStandardInputIsReportedNotWaitedOn) {
 // From a folder whose full path is longer than the system takes in one name, the
 // Price workbook there is still read.
 TEST(PricesTool, ReadsThePriceOfAFolderWithAPathTooLongToName) {
+    if (underWine()) GTEST_SKIP() << kPosixShapes;
     kliche::testfiles::TempDir dir;
     const kliche::testfiles::DeepFolder deep(dir.path());
     deep.copyIn(KLICHE_SAMPLE_PRICE, "Price");

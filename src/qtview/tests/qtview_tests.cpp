@@ -10,6 +10,7 @@
 #include "qtview/qt_convert.h"
 #include "qtview/qt_host.h"
 #include "testing/build_tree.h"
+#include "testing/wine.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -43,6 +44,11 @@ using ui::CheckState;
 using ui::colors::clBlue;
 using ui::colors::clRed;
 using ui::colors::clWhite;
+
+// Qt's offscreen platform under Wine, which draws with no font of the design's.
+bool offscreenUnderWine() {
+    return kliche::testfiles::underWine() && QGuiApplication::platformName() == u"offscreen";
+}
 
 class QtViewTest : public ::testing::Test {
 protected:
@@ -395,6 +401,11 @@ TEST_F(QtViewTest, disabling_the_focused_edit_from_its_handler_leaves_the_focus_
 }
 
 TEST_F(QtViewTest, widgets_show_the_design_and_follow_every_change) {
+    if (offscreenUnderWine())
+        GTEST_SKIP() << "Qt's offscreen platform on Windows reads fonts with FreeType from one "
+                        "folder, where Wine has none of the design's; this case runs on Qt's "
+                        "windows platform instead, as a test of its own "
+                        "(QtViewTest.fonts_on_the_windows_platform)";
     auto& form = newForm("Form1", 400, 300);
     auto& group = add<ui::GroupBox>(form, "GroupBox1", 20, 30, 200, 150);
     group.setCaption(u"Размер клише (см)");
@@ -776,6 +787,12 @@ TEST_F(QtViewTest, message_box_offers_its_action_as_a_button_beside_ok) {
 // desktop gives tips (some styles draw them grey on white), and inside the screen even
 // where the control sits just above the screen's bottom edge.
 TEST_F(QtViewTest, a_hint_shows_readable_and_inside_the_screen) {
+    if (offscreenUnderWine())
+        GTEST_SKIP() << "the tip's contrast is measured on the text it draws, which needs a "
+                        "font, and Qt's offscreen platform on Windows finds none of the design's "
+                        "under Wine; this case runs on the windows platform too, with the style's "
+                        "own tip colours (as a test of its own, "
+                        "QtViewTest.hint_tip_on_the_windows_platform)";
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     auto& form = newForm("Form1", 400, 300);
     form.setPosition(200, available.bottom() - 320);

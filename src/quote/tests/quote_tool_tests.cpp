@@ -15,6 +15,7 @@
 #include "testing/child_process.h"
 #include "testing/pdf_text.h"
 #include "testing/test_files.h"
+#include "testing/wine.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -36,6 +37,17 @@ namespace {
 namespace fs = std::filesystem;
 
 using ToolRun = testprocess::ChildRun;
+using testfiles::underWine;
+
+// Why the cases that read numbers in a locale of their own cannot run under Wine.
+constexpr const char* kSeparatorFromLocale =
+    "the decimal separator comes from the Windows regional settings, which Wine takes from its "
+    "prefix when it starts, not from LC_ALL or LANG set for one child process";
+// Why the cases of POSIX file system shapes cannot run under Wine.
+constexpr const char* kPosixShapes =
+    "named pipes, devices, disks of their own (tmpfs), /dev/full as standard output, a pipe "
+    "whose reader has gone with SIGPIPE ignored, folders entered by a descriptor: POSIX shapes "
+    "that Windows (or Wine) has not got";
 
 // Runs kliche-quote in `dir` with a fixed locale ("C.UTF-8": the point is the
 // separator; "ru_RU.UTF-8" from the locales compiled for the tests: the comma).
@@ -208,6 +220,7 @@ Order brassCongreve() { // 1700 руб. with the test prices
 }
 
 TEST_F(QuoteToolTest, etched_foil_and_brass_congreve_print_the_windows_quote_and_their_terms) {
+    if (underWine()) GTEST_SKIP() << kSeparatorFromLocale;
     writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
     startOnWorkbook(u',', kRussianGroup);
     const WindowOutcome window = enter(etchedFoil());
@@ -450,6 +463,7 @@ TEST_F(QuoteToolTest, large_totals_are_shown_in_fixed_notation) {
 // A named pipe in place of the workbook is reported as no workbook, never waited on,
 // whether it is named with --prices or is the Price of the current folder.
 TEST_F(QuoteToolTest, a_named_pipe_for_the_workbook_is_reported_not_waited_on) {
+    if (underWine()) GTEST_SKIP() << kPosixShapes;
     const std::vector<std::string> order = {"--material", "brass",    "--method", "engraving",
                                             "--type",     "stamping", "--size",   "5x4"};
     const std::string notAFile =
@@ -471,6 +485,7 @@ TEST_F(QuoteToolTest, a_named_pipe_for_the_workbook_is_reported_not_waited_on) {
 // A price cell that does not read stops the quote with the window's own report, which names
 // the sheet and the cell, in the message and in the JSON error alike.
 TEST_F(QuoteToolTest, a_bad_price_cell_is_reported_as_the_window_reports_it) {
+    if (underWine()) GTEST_SKIP() << kSeparatorFromLocale;
     {
         lxw_workbook* book = workbook_new(workbook.string().c_str());
         lxw_worksheet* sheet = workbook_add_worksheet(book, "Price");
@@ -495,6 +510,7 @@ TEST_F(QuoteToolTest, a_bad_price_cell_is_reported_as_the_window_reports_it) {
 // A folder whose full path is longer than the system takes in one name still has its
 // Price read, as kliche-prices reads it there.
 TEST_F(QuoteToolTest, the_price_of_a_folder_with_a_path_too_long_to_name_is_read) {
+    if (underWine()) GTEST_SKIP() << kPosixShapes;
     writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
     const ToolRun near = runQuote(brassCongreve().args(), dir.path());
     ASSERT_EQ(near.status, 0) << near.err;
@@ -739,6 +755,7 @@ TEST_F(QuoteToolTest, a_pdf_that_cannot_be_written_gives_the_reason_and_status_1
 // anything is written, a failed write leaves an old file as it was and nothing beside it,
 // and each failure is one line in Russian naming the file, with status 1 and no quote.
 TEST_F(QuoteToolTest, a_pdf_is_written_whole_or_not_at_all) {
+    if (underWine()) GTEST_SKIP() << kPosixShapes;
     writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
     const std::string oldQuote = "%PDF-1.4 an old quote\n";
     struct Row {
@@ -842,6 +859,7 @@ TEST_F(QuoteToolTest, a_pdf_is_written_whole_or_not_at_all) {
 // Output that does not reach standard output fails the run with status 1 and a line on
 // standard error, for a quote, its JSON, a batch and the help alike.
 TEST_F(QuoteToolTest, output_that_cannot_be_written_fails_the_run) {
+    if (underWine()) GTEST_SKIP() << kPosixShapes;
     writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
     const fs::path orders = dir.path() / "orders.jsonl";
     testfiles::writeFile(orders, R"({"material": "brass", "method": "engraving", )"
@@ -890,6 +908,7 @@ TEST_F(QuoteToolTest, output_that_cannot_be_written_fails_the_run) {
 // `| head -1` goes) stops at the answers that could not be written instead of pricing the
 // rest for nobody, and says so.
 TEST_F(QuoteToolTest, a_batch_stops_when_its_reader_has_gone) {
+    if (underWine()) GTEST_SKIP() << kPosixShapes;
     writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
     const fs::path orders = dir.path() / "orders.jsonl";
     std::string text;
@@ -952,6 +971,7 @@ TEST_F(QuoteToolTest, a_batch_line_too_long_is_refused_by_its_start) {
 // Random orders on random price workbooks: the tool's quote (or its rejection) is the
 // window's, for the same clicks.
 TEST_F(QuoteToolTest, random_orders_on_random_workbooks_quote_what_the_window_shows) {
+    if (underWine()) GTEST_SKIP() << kSeparatorFromLocale;
     std::mt19937 rng(20261216);
     auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     auto chance = [&pick](int percent) { return pick(100) < percent; };

@@ -9,6 +9,7 @@
 #include "testing/ole2_writer.h"
 #include "testing/test_files.h"
 #include "testing/test_names.h"
+#include "testing/wine.h"
 
 #include <xlsxwriter.h>
 
@@ -187,11 +188,18 @@ struct BadWorkbook {
     std::string stopAt;
     // What the workbook says where it differs from the shop's prices.
     std::function<void(PriceList&)> says = [](PriceList&) {};
+    // Why the row cannot be made under Wine; null: it can.
+    const char* notUnderWine = nullptr;
 };
 
 void PrintTo(const BadWorkbook& row, std::ostream* os) {
     *os << row.name;
 }
+
+// Why the rows of POSIX file system shapes cannot be made under Wine.
+constexpr const char* kPosixShapes =
+    "named pipes and symbolic links in folders: POSIX file system shapes that Windows (or Wine) "
+    "has not got";
 
 const std::string kNotFound = "Книга цен {Price} не найдена (нет и файлов Price.xlsx, Price.xlsm, "
                               "Price.ods, Price.xls в той же папке).";
@@ -276,18 +284,23 @@ std::vector<BadWorkbook> badWorkbooks() {
              fs::permissions(price, fs::perms::none);
          },
          "Книга цен {Price} не читается: нет прав на чтение файла.", "M2"},
-        {"named pipe", [](const fs::path& price, const PriceList&) { testfiles::makeFifo(price); },
-         "Книга цен {Price} не является книгой: это не обычный файл, а канал, устройство или "
-         "сокет.",
-         "M2"},
-        {"symbolic link loop",
-         [](const fs::path& price, const PriceList&) { testfiles::makeSymlinkLoop(price); },
-         "Книга цен {Price} не читается: в пути петля символических ссылок.", "M2"},
-        {"symbolic link to a name too long",
-         [](const fs::path& price, const PriceList&) {
-             testfiles::makeSymlinkToTooLongName(price);
-         },
-         "Книга цен {Price} не читается: путь слишком длинный.", "M2"},
+        {.name = "named pipe",
+         .make = [](const fs::path& price, const PriceList&) { testfiles::makeFifo(price); },
+         .report = "Книга цен {Price} не является книгой: это не обычный файл, а канал, "
+                   "устройство или сокет.",
+         .stopAt = "M2",
+         .notUnderWine = kPosixShapes},
+        {.name = "symbolic link loop",
+         .make = [](const fs::path& price, const PriceList&) { testfiles::makeSymlinkLoop(price); },
+         .report = "Книга цен {Price} не читается: в пути петля символических ссылок.",
+         .stopAt = "M2",
+         .notUnderWine = kPosixShapes},
+        {.name = "symbolic link to a name too long",
+         .make = [](const fs::path& price,
+                    const PriceList&) { testfiles::makeSymlinkToTooLongName(price); },
+         .report = "Книга цен {Price} не читается: путь слишком длинный.",
+         .stopAt = "M2",
+         .notUnderWine = kPosixShapes},
         {"empty", bytes(""),
          "Книга цен {Price} пуста (0 байт): это не книга Excel или OpenDocument.", "M2"},
         {"text", bytes("Гравировка латунь 900 руб.\nТравление магний 700 руб.\n"), kNotAWorkbook,
@@ -582,6 +595,7 @@ std::u16string withPath(const std::string& text, const fs::path& price) {
 
 TEST_P(BadWorkbookTest, IsReportedAndTheWindowOpensWithWhatWasRead) {
     const BadWorkbook& row = GetParam();
+    if (testfiles::underWine() && row.notUnderWine) GTEST_SKIP() << row.notUnderWine;
     const fs::path price = dir / "Price";
     const PriceList shop = testPrices();
     row.make(price, shop);

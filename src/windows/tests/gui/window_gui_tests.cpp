@@ -9,6 +9,7 @@
 #include "qtview/qt_convert.h"
 #include "qtview/qt_host.h"
 #include "testing/build_tree.h"
+#include "testing/wine.h"
 #include "windows/counter_matrix_dialog.h"
 #include "windows/error_dialog.h"
 #include "windows/order_window.h"
@@ -98,6 +99,10 @@ TEST_F(WindowGuiTest, brass_foil_order_from_clicks_and_keys_to_the_price) {
 // the screen (as at y = 220 on a screen 1000 pixels high), its last line included: above
 // the pointer where the screen ends below it.
 TEST_F(WindowGuiTest, the_build_up_tip_stays_on_the_screen_and_reads_well) {
+    if (kliche::testfiles::underWine())
+        GTEST_SKIP() << "the tip's contrast is measured on the text it draws, which needs a "
+                        "font, and Qt's offscreen platform on Windows finds none of the "
+                        "design's under Wine";
     click(kBrass);
     click(kFoil);
     typeText(QStringLiteral("12.5"));
