@@ -538,6 +538,35 @@ PY
       fi
     done
   done
+  # A shop's old workbook: the sample as LibreOffice saves it in the Excel 97-2003 format, as
+  # "Price" with no extension in a folder of its own. The window (kliche-quote drives it)
+  # under Wine must price both orders, the foil stamp above and a brass Congreve with two
+  # counter-matrices, as the sample workbook itself prices them on Linux.
+  local oldPrice="$out/old-workbook" which totals=""
+  local congreve=(--material brass --method engraving --type congreve --counter-matrices 2
+    --size 5,0x4,0)
+  mkdir -p "$oldPrice"
+  cp "$root/src/prices/tests/fixtures/xls/libreoffice_sample.xls" "$oldPrice/Price"
+  for which in foil congreve; do
+    local args=("${order[@]}") linux windows
+    [ "$which" = congreve ] && args=("${congreve[@]}")
+    linux="$out/old-workbook.$which.linux.json"
+    windows="$out/old-workbook.$which.windows.json"
+    LOCPATH="$root/build/release/test-locales" LC_ALL=en_US.UTF-8 \
+      "$root/build/release/src/quote/kliche-quote" --json --prices "$root/sample/Price" \
+      "${args[@]}" >"$linux" 2>&1 || true
+    "$winbuild/wine-run" "$winbuild/src/quote/kliche-quote.exe" --json --prices "$oldPrice" \
+      "${args[@]}" >"$windows" 2>&1 || true
+    compared=$((compared + 1))
+    if ! cmp -s "$linux" "$windows"; then
+      failed=$((failed + 1))
+      echo "json: the .xls Price with no extension prices the $which order otherwise" \
+        "under Wine than the sample on Linux:" >&2
+      diff "$linux" "$windows" | head -n 10 >&2
+    fi
+    totals+="${totals:+, }$which $(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["total"])' "$windows" 2>/dev/null || echo '?')"
+  done
+  say "json: the .xls Price with no extension under Wine: $totals"
   if [ "$failed" -ne 0 ]; then
     echo "windows.sh: $failed of $compared JSON outputs differ between Windows and Linux" >&2
     exit 1
