@@ -33,7 +33,21 @@ cp "$root/sample/Price" "$work/Price"
 (cd "$work" && exec "$winbuild/wine-run" "$winbuild/src/app/kliche.exe") >"$work/kliche.log" 2>&1 &
 pid=$!
 
-window="$(timeout 120 xdotool search --sync --name 'Расчет стоимости клише' | head -n 1)" || {
+# The window named $1, waited for up to $2 seconds. Wine makes and drops X windows of its own
+# while a program starts, and xdotool's --sync search stops at the first of them that goes
+# away under it (BadWindow), so the search is asked again each second instead.
+waitForWindow() {
+  local found="" tries
+  for ((tries = 0; tries < $2; tries++)); do
+    found="$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)"
+    [ -n "$found" ] && xdotool getwindowgeometry "$found" >/dev/null 2>&1 && break
+    found=""
+    sleep 1
+  done
+  [ -n "$found" ] || return 1
+  printf '%s\n' "$found"
+}
+window="$(waitForWindow 'Расчет стоимости клише' 120)" || {
   echo "windows-window: no window 'Расчет стоимости клише' on $DISPLAY after 120 s" >&2
   exit 1
 }
@@ -62,7 +76,7 @@ box $((16 + 16)) $((376 + 25)) # Сопутствующие работы (16, 37
 box $((16 + 16)) $((376 + 48)) # Фрезерование полок по периметру
 box $((16 + 16)) $((376 + 71)) # Сверление отверстий, which asks for the number of holes
 # The dialog "Отверстия", at its design places: the field empties itself when clicked.
-dialog="$(timeout 30 xdotool search --sync --name 'Отверстия' | head -n 1)" || {
+dialog="$(waitForWindow 'Отверстия' 30)" || {
   echo "windows-window: no dialog 'Отверстия' on $DISPLAY after 30 s" >&2
   exit 1
 }
