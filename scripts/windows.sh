@@ -534,7 +534,7 @@ PY
       if ! cmp -s "$linux" "$windows"; then
         failed=$((failed + 1))
         echo "json: kliche-$tool differs on $f:" >&2
-        diff "$linux" "$windows" | head -n 10 >&2
+        diff "$linux" "$windows" | head -n 10 >&2 || true
       fi
     done
   done
@@ -562,7 +562,7 @@ PY
       failed=$((failed + 1))
       echo "json: the .xls Price with no extension prices the $which order otherwise" \
         "under Wine than the sample on Linux:" >&2
-      diff "$linux" "$windows" | head -n 10 >&2
+      diff "$linux" "$windows" | head -n 10 >&2 || true
     fi
     totals+="${totals:+, }$which $(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["total"])' "$windows" 2>/dev/null || echo '?')"
   done
