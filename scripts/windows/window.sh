@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Windows kliche.exe under Wine, on the X display of $DISPLAY (scripts/windows.sh runs
+# The Windows kliche.exe under Wine, on the X display of $DISPLAY (scripts/windows/test.sh runs
 # this on the Xvfb display of its Wine session): started in a folder holding the sample as its Price, the window must
 # open with the design's client size, and an order clicked and typed as a user does
 # (xdotool), 3 holes entered in the dialog "Отверстия" included, must give the price
@@ -9,9 +9,9 @@
 # (SCREENSHOT-holes.png). Screenshots come from x11-snapshot.py: xwd leaves Wine's dialog
 # black.
 #
-# Usage: scripts/windows-window.sh WINDOWS-BUILD LINUX-BUILD SCREENSHOT.png
+# Usage: scripts/windows/window.sh WINDOWS-BUILD LINUX-BUILD SCREENSHOT.png
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 winbuild=$1 linuxbuild=$2 screenshot=$3
 work="$(mktemp -d)"
 pid=""
