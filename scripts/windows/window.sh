@@ -11,6 +11,10 @@
 #
 # Usage: scripts/windows/window.sh WINDOWS-BUILD LINUX-BUILD SCREENSHOT.png
 set -euo pipefail
+if [ $# -ne 3 ]; then
+  echo "usage: scripts/windows/window.sh WINDOWS-BUILD LINUX-BUILD SCREENSHOT.png" >&2
+  exit 2
+fi
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 winbuild=$1 linuxbuild=$2 screenshot=$3
 work="$(mktemp -d)"
