@@ -883,6 +883,23 @@ checkInstaller() {
       [ -f "$programs/$f" ] || { echo "installer: $programs/$f is missing" >&2; fault=1; }
     done
     [ -f "$menu/Клише.lnk" ] || { echo "installer: no Start-menu entry in $menu" >&2; fault=1; }
+    # The installation brings every DLL it loads: kliche.exe starts from it (a missing DLL
+    # stops it before main), and each DLL that a program, module or plug-in there imports is
+    # in the installation folder or is Windows' own (in Wine's system folder, or an API set:
+    # api-ms-*, ext-ms-*, never a file). The modules and plug-ins are loaded only on demand.
+    timeout 120 wine "$programs/kliche.exe" --version >"$check/version.txt" 2>&1 ||
+      { echo "installer: kliche.exe --version ended with $?: $(cat "$check/version.txt")" >&2
+        fault=1; }
+    local binary dll system32="$WINEPREFIX/drive_c/windows/system32"
+    while IFS= read -r binary; do
+      for dll in $($triplet-objdump -p "$binary" | awk '/DLL Name:/ { print $3 }'); do
+        case "${dll,,}" in api-ms-* | ext-ms-*) continue ;; esac
+        [ -n "$(find "$programs" "$system32" -maxdepth 1 -iname "$dll" -print -quit)" ] || {
+          echo "installer: ${binary#"$programs"/} loads $dll, neither installed nor Windows' own" >&2
+          fault=1
+        }
+      done
+    done < <(find "$programs" -type f \( -iname '*.exe' -o -iname '*.dll' \) | LC_ALL=C sort)
     checkHelpAndSize "$programs" "$menu" || fault=1
     # The entry starts the program in Documents: the folder is the shortcut's working folder.
     python3 - "$menu/Клише.lnk" "$user\\Documents" <<'PY' ||
