@@ -1,14 +1,22 @@
-# The Debian package, built by CPack's DEB generator (scripts/package.sh). The run-time
+# The packages, made by CPack: on Windows the installer (cmake/WindowsInstaller.cmake); on
+# Linux the Debian package, built by CPack's DEB generator (scripts/package.sh). The run-time
 # dependencies on shared libraries come from dpkg-shlibdeps; what the program needs but
 # does not link is listed by hand.
 
-set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kliche)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "Kliche maintainers")
+set(CPACK_STRIP_FILES ON)
+if(WIN32)
+  set(CPACK_NSIS_MUI_ICON ${KLICHE_WINDOWS_ICON})
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsInstaller.cmake)
+  include(CPack)
+  return()
+endif()
+
+set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_CONTACT "Kliche maintainers <maintainers@users.noreply.c-seed-0ac70a30.example>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "price calculator for foil stamping and embossing plates")
 set(CPACK_PACKAGE_DESCRIPTION [=[
 Kliche prices a printing plate (a cliche) for hot-foil stamping, blind

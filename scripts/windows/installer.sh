@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The installer of Kliche for Windows and its checks under Wine: the programs staged with
-# the DLLs they load, build/windows/kliche-<version>-setup.exe written with makensis
-# (data/windows/kliche.nsi), installed, started and uninstalled in Wine prefixes of their own.
+# The installer of Kliche for Windows and its checks under Wine: the programs and the DLLs
+# they load staged by CMake's install rules (cmake/WindowsInstall.cmake),
+# build/windows/kliche-<version>-setup.exe written by CPack's NSIS generator
+# (cmake/WindowsInstaller.cmake, data/windows/NSIS.template.in), installed, started and
+# uninstalled in Wine prefixes of their own.
 #
 # Usage: scripts/windows/installer.sh step...
 #
@@ -16,81 +18,29 @@ set -euo pipefail
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# The DLLs a Windows program or library loads, found where the build found them, and the
-# ones those load in turn; the system's own DLLs are not among the search folders.
-dllsOf() {
-  local pending=("$@") seen=" " file dll dir found
-  while [ ${#pending[@]} -gt 0 ]; do
-    file="${pending[0]}"
-    pending=("${pending[@]:1}")
-    for dll in $($triplet-objdump -p "$file" | awk '/DLL Name:/ { print $3 }'); do
-      case "$seen" in *" $dll "*) continue ;; esac
-      seen+="$dll "
-      found=""
-      for dir in "$qtprefix/bin" "$prefix/bin" "/usr/$triplet/lib" "$gccdlls"; do
-        if [ -f "$dir/$dll" ]; then found="$dir/$dll"; break; fi
-      done
-      [ -n "$found" ] || continue
-      printf '%s\n' "$found"
-      pending+=("$found")
-    done
-  done
-}
-
+# The installer, made by CPack from the Windows build (cmake/WindowsInstaller.cmake): what
+# `cmake --install` puts in the installation (cmake/WindowsInstall.cmake), the DLLs the
+# programs load among it, packed by the NSIS generator; then installed, started and
+# uninstalled under Wine.
 stepInstaller() {
-  local start stage="$winbuild/stage" version setup
+  local start log="$winbuild/cpack.log" out="$winbuild/package" setup
   needWindowsBuild
   start=$(date +%s)
-  version="$(sed -n 's/^project(kliche VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")"
-  setup="$root/build/windows/kliche-$version-setup.exe"
-  say "installer: staging the programs in $stage"
-  rm -rf "$stage"
-  mkdir -p "$stage/platforms" "$stage/styles" "$root/build/windows"
-  local program plugin
-  for program in kliche kliche-prices kliche-quote; do
-    cp "$(find "$winbuild/src" -name "$program.exe" | head -n 1)" "$stage/"
-  done
-  # Qt looks for its plugins in the program's own folder: the windows platform and the
-  # Windows styles, whose palette the classic look starts from.
-  # The modules loaded when the user prints or kliche-quote writes a PDF, beside the
-  # programs that look for them there.
-  cp "$winbuild/src/quotepage/kliche-print.dll" "$winbuild/src/quotepage/kliche-quote-pdf.dll" \
-    "$stage/"
-  cp "$qtprefix/plugins/platforms/qwindows.dll" "$stage/platforms/"
-  # Qt's own dialogs in Russian: Qt looks for its translations in "translations" beside
-  # the program. A .qm file is the same on every system.
-  mkdir -p "$stage/translations"
-  if [ -f "$qtprefix/translations/qtbase_ru.qm" ]; then
-    cp "$qtprefix/translations/qtbase_ru.qm" "$stage/translations/"
-  else
-    cp /usr/share/qt6/translations/qtbase_ru.qm "$stage/translations/"
-  fi
-  for plugin in "$qtprefix"/plugins/styles/*.dll; do
-    [ -f "$plugin" ] && cp "$plugin" "$stage/styles/"
-  done
-  dllsOf "$stage"/*.exe "$stage"/kliche-*.dll "$stage"/platforms/*.dll "$stage"/styles/*.dll |
-    sort -u |
-    while IFS= read -r dll; do cp "$dll" "$stage/"; done
-  $triplet-strip --strip-unneeded "$stage"/*.exe "$stage"/*.dll "$stage"/*/*.dll
-  cp "$root/README.md" "$stage/README.md"
-  stageFontsAndHelp "$stage"
-  say "installer: makensis"
-  makeInstaller "$stage" "$version" "$winbuild/generated/windows/kliche.ico" "$setup" "$winbuild"
+  say "installer: cpack in $winbuild (log: $log)"
+  rm -rf "$out"
+  mkdir -p "$root/build/windows"
+  (cd "$winbuild" && nice -n 19 cpack -B "$out") >"$log" 2>&1 || {
+    tail -n 40 "$log" >&2
+    echo "windows.sh: cpack failed; the whole log is $log" >&2
+    exit 1
+  }
+  setup="$(ls "$out"/kliche-*-setup.exe)"
+  cp "$setup" "$root/build/windows/"
+  setup="$root/build/windows/${setup##*/}"
   say "installer: $setup ($(du -h "$setup" | cut -f1)) in $(($(date +%s) - start)) s"
   checkInstaller "$setup"
   checkUninstallerKeepsUserFiles "$setup"
   checkDesignFontsWithoutReplacement
-}
-
-# What the installation holds besides the programs: Liberation Serif with its licence, for
-# a system without Times New Roman (src/app/system_fonts.h), as the build put it beside
-# kliche.exe; the Russian help page the build made from the Russian manual pages
-# (cmake/WindowsHelp.cmake).
-stageFontsAndHelp() {
-  local stage=$1
-  mkdir -p "$stage/fonts"
-  cp "$winbuild/src/app/fonts/"* "$stage/fonts/"
-  cp "$winbuild/generated/windows/help-ru.html" "$stage/help-ru.html"
 }
 
 # The design's Times New Roman in a new Wine prefix, which has neither the family nor the
@@ -121,47 +71,6 @@ checkDesignFontsWithoutReplacement() {
     exit 1
   }
   say "installer: Times New Roman is drawn in Liberation Serif in a new Wine prefix"
-}
-
-# The stage's files one by one, as NSIS lines: the installer writes exactly these and the
-# uninstaller deletes exactly these, then each folder only if that leaves it empty. Nothing
-# else in the installation folder is ever touched.
-# shellcheck disable=SC2016 # $INSTDIR is NSIS's, not the shell's
-writeFileLists() {
-  local stage=$1 install=$2 uninstall=$3 dir rel win file
-  : >"$install"
-  : >"$uninstall"
-  while IFS= read -r dir; do
-    rel="${dir#"$stage"}"
-    rel="${rel#/}"
-    win="${rel//\//\\}"
-    printf '  SetOutPath "$INSTDIR%s"\n' "${win:+\\$win}" >>"$install"
-    while IFS= read -r file; do
-      printf '  File "%s"\n' "${file//\$/\$\$}" >>"$install"
-      file="${file##*/}"
-      printf '  Delete "$INSTDIR%s\\%s"\n' "${win:+\\$win}" "${file//\$/\$\$}" >>"$uninstall"
-    done < <(find "$dir" -mindepth 1 -maxdepth 1 -type f | LC_ALL=C sort)
-  done < <(find "$stage" -type d | LC_ALL=C sort)
-  # Deepest folders first; the installation folder itself is the script's to remove.
-  while IFS= read -r dir; do
-    rel="${dir#"$stage"/}"
-    printf '  RMDir "$INSTDIR\\%s"\n' "${rel//\//\\}" >>"$uninstall"
-  done < <(find "$stage" -mindepth 1 -type d | LC_ALL=C sort -r)
-}
-
-# makeInstaller STAGE VERSION ICON SETUP WORKDIR: the installer of the programs in STAGE.
-makeInstaller() {
-  local stage=$1 version=$2 icon=$3 setup=$4 work=$5
-  writeFileLists "$stage" "$work/install-files.nsh" "$work/uninstall-files.nsh"
-  makensis -V2 -INPUTCHARSET UTF8 \
-    -DVERSION="$version" -DSTAGE="$stage" -DSAMPLE="$root/sample/Price" \
-    -DICON="$icon" -DOUTFILE="$setup" \
-    -DINSTALLFILES="$work/install-files.nsh" -DUNINSTALLFILES="$work/uninstall-files.nsh" \
-    "$root/data/windows/kliche.nsi" >"$work/makensis.log" 2>&1 || {
-    cat "$work/makensis.log" >&2
-    echo "windows.sh: makensis failed" >&2
-    exit 1
-  }
 }
 
 # The uninstaller takes only what the installer wrote: a user's file in the installation
@@ -215,17 +124,32 @@ checkUninstallerKeepsUserFiles() {
 # The installer's folder rules on a stage of stand-ins (no cross-built Qt needed): what
 # checkUninstallerKeepsUserFiles checks of the real installer, checked on its own.
 stepUninstaller() {
-  local work="$root/build/windows/uninstaller-check" stage
+  local work="$root/build/windows/uninstaller-check" stage setup
   stage="$work/stage"
   rm -rf "$work"
-  mkdir -p "$stage/platforms" "$stage/styles"
+  mkdir -p "$stage/platforms" "$stage/styles" "$stage/sample"
   for f in kliche.exe kliche-prices.exe kliche-quote.exe Qt6Core.dll platforms/qwindows.dll \
-    styles/qwindowsvistastyle.dll README.md; do
+    styles/qwindowsvistastyle.dll README.md sample/Price.xlsx; do
     printf 'stand-in for %s\n' "$f" >"$stage/$f"
   done
   python3 "$root/data/windows/png_to_ico.py" "$work/kliche.ico" "$root/data/icons/kliche-48.png"
-  makeInstaller "$stage" 0.0 "$work/kliche.ico" "$work/kliche-check-setup.exe" "$work"
-  checkUninstallerKeepsUserFiles "$work/kliche-check-setup.exe"
+  # The installer's own CPack settings, on the stand-ins' stage.
+  cat >"$work/CPackConfig.cmake" <<EOF
+set(CPACK_PACKAGE_NAME kliche)
+set(CPACK_PACKAGE_DESCRIPTION "stand-ins for the installer's folder check")
+set(CPACK_PACKAGE_VERSION 0.0)
+set(CPACK_NSIS_MUI_ICON "$work/kliche.ico")
+set(CPACK_INSTALLED_DIRECTORIES "$stage;.")
+include("$root/cmake/WindowsInstaller.cmake")
+EOF
+  (cd "$work" && cpack --config "$work/CPackConfig.cmake" -B "$work/package") \
+    >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log" >&2
+    echo "windows.sh: cpack failed" >&2
+    exit 1
+  }
+  setup="$(ls "$work"/package/kliche-*-setup.exe)"
+  checkUninstallerKeepsUserFiles "$setup"
 }
 
 # Makes and boots the Wine prefix DIR for the caller's subshell and sets `user` (the Windows
@@ -294,6 +218,23 @@ checkInstaller() {
       [ -f "$programs/$f" ] || { echo "installer: $programs/$f is missing" >&2; fault=1; }
     done
     [ -f "$menu/Клише.lnk" ] || { echo "installer: no Start-menu entry in $menu" >&2; fault=1; }
+    # The installation brings every DLL it loads: kliche.exe starts from it (a missing DLL
+    # stops it before main), and each DLL that a program, module or plug-in there imports is
+    # in the installation folder or is Windows' own (in Wine's system folder, or an API set:
+    # api-ms-*, ext-ms-*, never a file). The modules and plug-ins are loaded only on demand.
+    timeout 120 wine "$programs/kliche.exe" --version >"$check/version.txt" 2>&1 ||
+      { echo "installer: kliche.exe --version ended with $?: $(cat "$check/version.txt")" >&2
+        fault=1; }
+    local binary dll system32="$WINEPREFIX/drive_c/windows/system32"
+    while IFS= read -r binary; do
+      for dll in $($triplet-objdump -p "$binary" | awk '/DLL Name:/ { print $3 }'); do
+        case "${dll,,}" in api-ms-* | ext-ms-*) continue ;; esac
+        [ -n "$(find "$programs" "$system32" -maxdepth 1 -iname "$dll" -print -quit)" ] || {
+          echo "installer: ${binary#"$programs"/} loads $dll, neither installed nor Windows' own" >&2
+          fault=1
+        }
+      done
+    done < <(find "$programs" -type f \( -iname '*.exe' -o -iname '*.dll' \) | LC_ALL=C sort)
     checkHelpAndSize "$programs" "$menu" || fault=1
     # The entry starts the program in Documents: the folder is the shortcut's working folder.
     python3 - "$menu/Клише.lnk" "$user\\Documents" <<'PY' ||
