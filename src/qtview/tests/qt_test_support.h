@@ -50,6 +50,7 @@ public:
         QAccessible::Event type;
         QAccessible::State changed; // of a state change
         QString inserted;           // of a text change
+        QString removed;            // of a text change
     };
     HeardEvents();
     ~HeardEvents();

@@ -341,6 +341,11 @@ TEST_F(WindowLook, a_screen_reader_hears_each_box_change_the_price_and_a_rejecti
     };
     typeText(QStringLiteral("12,5"));
     typeText(QStringLiteral("8,0"));
+    // A size field tells of a text change only when its text changed (since "Тиснение"
+    // offered the fields): the same text is heard as deleted and typed again.
+    for (const char* field : {"Edit1", "Edit2"})
+        for (const auto& e : heard.about(widget(field), QAccessible::TextUpdated))
+            EXPECT_NE(e.inserted.toStdString(), e.removed.toStdString()) << field;
     heard.events.clear();
     click("Button1"); // "Рассчитать"
     ASSERT_TRUE(f->Label8->visible());
