@@ -98,16 +98,39 @@ QAccessible::UpdateHandler nextHandler = nullptr;
 // change itself.
 const QObject* muted = nullptr;
 
-void filterUpdates(QAccessibleEvent* event) {
-    if (muted && event->object() == muted) return;
-    if (nextHandler) {
-        nextHandler(event);
-        return;
-    }
+void filterUpdates(QAccessibleEvent* event);
+
+void toPlatform(QAccessibleEvent* event) {
     // With no handler installed, Qt hands the event to the platform's bridge.
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
     QAccessible::installUpdateHandler(filterUpdates);
+}
+
+QAccessible::UpdateHandler bridge = toPlatform;
+
+void filterUpdates(QAccessibleEvent* event) {
+    const QObject* object = event->object();
+    if (muted && object == muted) return;
+    if (nextHandler) {
+        nextHandler(event);
+        return;
+    }
+    // Qt's AT-SPI bridge reports a box's state change as "checked", with the state the
+    // box then has, and only when the change says the checked state changed. Qt exposes a
+    // grayed box as checked (and mixed), so a box going between grayed and checked would
+    // reach no screen reader: the bridge is told that the checked state changed.
+    if (event->type() == QAccessible::StateChanged && object) {
+        QAccessible::State changed =
+            static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+        if (changed.checkStateMixed && !changed.checked) {
+            changed.checked = true;
+            QAccessibleStateChangeEvent told(const_cast<QObject*>(object), changed);
+            bridge(&told);
+            return;
+        }
+    }
+    bridge(event);
 }
 
 class Mute {
@@ -136,6 +159,10 @@ void setBoxState(QCheckBox& box, Qt::CheckState state) {
     changed.checkStateMixed = (before == Qt::PartiallyChecked) != (state == Qt::PartiallyChecked);
     QAccessibleStateChangeEvent event(&box, changed);
     QAccessible::updateAccessibility(&event);
+}
+
+void setPlatformBridge(QAccessible::UpdateHandler handler) {
+    bridge = handler ? handler : toPlatform;
 }
 
 StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent) {}

@@ -22,6 +22,11 @@ void installAccessibility();
 // itself reports a box going from grayed to clear as two.
 void setBoxState(QCheckBox& box, Qt::CheckState state);
 
+// Where the view's filter hands the events on when no handler was installed before
+// it: the platform's bridge to the screen readers (AT-SPI on Linux), or `bridge` in
+// its place (a test's listener); nullptr puts the platform's bridge back.
+void setPlatformBridge(QAccessible::UpdateHandler bridge);
+
 // A label that shows a status text of the layer (ui::Label::statusText()): a screen
 // reader sees it as a status bar, named by its text, and hears each new text once.
 class StatusLabel : public QLabel {

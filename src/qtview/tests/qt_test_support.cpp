@@ -56,16 +56,22 @@ void setPlatformAccessibility(bool active) {
 
 } // namespace
 
-HeardEvents::HeardEvents() {
+HeardEvents::HeardEvents(Listen where) {
     listening = this;
     setPlatformAccessibility(true);
-    QAccessible::installUpdateHandler(hear);
+    if (where == Listen::AtBridge) {
+        setPlatformBridge(hear);
+        QAccessible::installUpdateHandler(nullptr);
+    } else {
+        QAccessible::installUpdateHandler(hear);
+    }
     installAccessibility(); // the view's filter goes in front of `hear`
 }
 
 HeardEvents::~HeardEvents() {
     QAccessible::installUpdateHandler(nullptr);
     installAccessibility();
+    setPlatformBridge(nullptr);
     setPlatformAccessibility(false);
     listening = nullptr;
 }

@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace kliche {
@@ -388,6 +389,39 @@ TEST_F(WindowLook, a_screen_reader_hears_each_box_change_the_price_and_a_rejecti
     ASSERT_EQ(texts.size(), 1U);
     EXPECT_TRUE(texts[0].inserted.startsWith(QStringLiteral(u"Превышен максимальный")));
     EXPECT_EQ(names.size(), 1U);
+}
+
+// Qt's bridge to the screen readers (AT-SPI) reports a box's state change only as a
+// change of its checked state. Each box the user or the window changes, between
+// clear, grayed and checked in every direction, reaches it as one such change.
+TEST_F(WindowLook, each_box_change_reaches_the_screen_readers_bridge_as_a_checked_change) {
+    qtview::HeardEvents bridge(qtview::HeardEvents::Listen::AtBridge);
+    std::vector<QCheckBox*> boxes;
+    for (QCheckBox* box : view->findChildren<QCheckBox*>())
+        boxes.push_back(box);
+    std::set<std::pair<Qt::CheckState, Qt::CheckState>> seen; // the kinds of change
+    const auto clickAndHear = [&](auto target) {
+        SCOPED_TRACE(widget(target)->objectName().toStdString());
+        std::vector<Qt::CheckState> before;
+        for (QCheckBox* box : boxes)
+            before.push_back(box->checkState());
+        bridge.events.clear();
+        click(target);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            SCOPED_TRACE(boxes[i]->objectName().toStdString());
+            std::size_t checked = 0;
+            for (const auto& e : bridge.about(boxes[i], QAccessible::StateChanged))
+                if (e.changed.checked) ++checked;
+            const Qt::CheckState now = boxes[i]->checkState();
+            EXPECT_EQ(checked, now == before[i] ? 0U : 1U);
+            if (now != before[i]) seen.insert({before[i], now});
+        }
+    };
+    clickAndHear(kBrass);    // the window ticks grayed boxes for the user
+    clickAndHear(kFoil);     // a grayed box the user ticks
+    clickAndHear("Button2"); // "Сброс" grays the ticked boxes and clears the others
+    EXPECT_TRUE(seen.count({Qt::PartiallyChecked, Qt::Checked}));
+    EXPECT_TRUE(seen.count({Qt::Checked, Qt::PartiallyChecked}));
 }
 
 // The four views a user meets, drawn at the run's scale factor into the build
