@@ -333,12 +333,23 @@ TEST_F(WindowLook, a_screen_reader_hears_each_box_change_the_price_and_a_rejecti
 
     auto* price = dynamic_cast<qtview::StatusLabel*>(widget("Label8"));
     ASSERT_NE(price, nullptr);
+    // Screen readers read out a notification that appears, not a status bar's new text
+    // while the focus is elsewhere: the notification in the status bar appears once.
+    const auto noticeAppearedOnce = [&](const qtview::StatusLabel* status) {
+        EXPECT_EQ(heard.about(status->notice(), QAccessible::ObjectShow).size(), 1U);
+        const QAccessibleInterface* notice =
+            inTree(QAccessible::queryAccessibleInterface(view->window()), status->notice());
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->role(), QAccessible::Notification);
+        EXPECT_EQ(notice->text(QAccessible::Name), status->text());
+    };
     const auto heardPrice = [&] {
         EXPECT_EQ(heard.about(price, QAccessible::NameChanged).size(), 1U);
         const auto texts = heard.about(price, QAccessible::TextUpdated);
         ASSERT_EQ(texts.size(), 1U);
         EXPECT_EQ(texts[0].inserted, price->text());
         EXPECT_FALSE(price->text().isEmpty());
+        noticeAppearedOnce(price);
     };
     typeText(QStringLiteral("12,5"));
     typeText(QStringLiteral("8,0"));
@@ -354,6 +365,7 @@ TEST_F(WindowLook, a_screen_reader_hears_each_box_change_the_price_and_a_rejecti
     heard.events.clear();
     clickAndHear("Button2"); // "Сброс" grays the boxes
     EXPECT_TRUE(heard.about(price, QAccessible::NameChanged).empty()); // a hidden price is mute
+    EXPECT_TRUE(heard.about(price->notice(), QAccessible::ObjectShow).empty());
     clickAndHear(kBrass);
     clickAndHear(kFoil);
     typeText(QStringLiteral("12,5"));
@@ -374,14 +386,16 @@ TEST_F(WindowLook, a_screen_reader_hears_each_box_change_the_price_and_a_rejecti
         qtview::FormView* dialog = host.viewOf(*session.Form5);
         ASSERT_NE(dialog, nullptr);
         rejected = true;
-        const QObject* reason =
+        const auto* reason =
             dynamic_cast<qtview::StatusLabel*>(dialog->widgetFor(std::string("Label1")));
+        ASSERT_NE(reason, nullptr);
         // The reason is heard once the dialog is on screen, before the user answers it.
         (void)QTest::qWaitFor(
             [&] { return !heard.about(reason, QAccessible::TextUpdated).empty(); });
         QTest::qWait(50);
         texts = heard.about(reason, QAccessible::TextUpdated);
         names = heard.about(reason, QAccessible::NameChanged);
+        EXPECT_EQ(heard.about(reason->notice(), QAccessible::ObjectShow).size(), 1U);
         QTest::keyClick(dialog, Qt::Key_Return);
     });
     click("Button1");
