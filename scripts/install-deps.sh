@@ -15,6 +15,8 @@ packages=(
   clang libclang-rt-14-dev clang-format
   libxlsxwriter-dev python3-openpyxl
   xvfb xauth valgrind locales
+  # scripts/screen-reader-check.sh: the screen reader, a window manager and the user's hand
+  orca at-spi2-core speech-dispatcher openbox xdotool x11-utils
   dpkg-dev file lintian desktop-file-utils appstream man-db
 )
 if [ "${1:-}" = "--bench" ]; then

@@ -4,7 +4,8 @@
 # sanitizer build, the random user's million actions in both; beside the sanitizer build,
 # makes the Debian package from the optimised build the tests ran on and checks it
 # (scripts/package.sh, scripts/check-package.sh), and fuzzes the price workbook reader for
-# a bounded time; then checks start-up and shutdown under valgrind, and, when the
+# a bounded time; then checks start-up and shutdown under valgrind and what the screen
+# reader Orca speaks of an order (scripts/screen-reader-check.sh), and, when the
 # cross-built Qt is in the Windows cache, builds Kliche for Windows and runs its tests (the
 # random user's million actions among them), the JSON comparison, the window and the
 # installer under Wine (scripts/windows.sh).
@@ -114,6 +115,8 @@ finishJob package-check
 # After the package's check: both build in the release tree.
 step "start-up and shutdown under valgrind"
 KLICHE_BUILD_DIR="$PWD/build/release" scripts/valgrind-startup.sh
+step "an order as the screen reader Orca speaks it"
+scripts/screen-reader-check.sh build/release
 if [ "$fuzz_seconds" -gt 0 ]; then
   step "fuzzing the price reader for $fuzz_seconds s (run beside the steps above)"
   finishJob fuzz-run

@@ -86,9 +86,33 @@ private:
     QString shown() const { return static_cast<const QLabel*>(widget())->text(); }
 };
 
+// The notification inside a status bar: it draws nothing and takes no input (the
+// label under it keeps its tip); it exists to appear to a screen reader.
+class StatusNotice : public QWidget {
+public:
+    explicit StatusNotice(StatusLabel* label) : QWidget(label) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+};
+
+class StatusNoticeAccessible : public QAccessibleWidget {
+public:
+    explicit StatusNoticeAccessible(StatusNotice* notice)
+        : QAccessibleWidget(notice, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name)
+            return static_cast<const QLabel*>(widget()->parentWidget())->text();
+        return {};
+    }
+};
+
 QAccessibleInterface* formViewInterface(const QString&, QObject* object) {
     if (auto* view = dynamic_cast<FormView*>(object)) return new FormViewAccessible(view);
     if (auto* label = dynamic_cast<StatusLabel*>(object)) return new StatusLabelAccessible(label);
+    if (auto* notice = dynamic_cast<StatusNotice*>(object))
+        return new StatusNoticeAccessible(notice);
     return nullptr;
 }
 
@@ -97,17 +121,44 @@ QAccessible::UpdateHandler nextHandler = nullptr;
 // The widget whose own reports are muted while the view changes it and reports the
 // change itself.
 const QObject* muted = nullptr;
+// The notification whose appearance the view is reporting: Qt's own reports of a
+// notification (shown and hidden with its label) are never passed on.
+const QObject* appearing = nullptr;
 
-void filterUpdates(QAccessibleEvent* event) {
-    if (muted && event->object() == muted) return;
-    if (nextHandler) {
-        nextHandler(event);
-        return;
-    }
+void filterUpdates(QAccessibleEvent* event);
+
+void toPlatform(QAccessibleEvent* event) {
     // With no handler installed, Qt hands the event to the platform's bridge.
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
     QAccessible::installUpdateHandler(filterUpdates);
+}
+
+QAccessible::UpdateHandler bridge = toPlatform;
+
+void filterUpdates(QAccessibleEvent* event) {
+    const QObject* object = event->object();
+    if (muted && object == muted) return;
+    if (object && object != appearing && dynamic_cast<const StatusNotice*>(object)) return;
+    if (nextHandler) {
+        nextHandler(event);
+        return;
+    }
+    // Qt's AT-SPI bridge reports a box's state change as "checked", with the state the
+    // box then has, and only when the change says the checked state changed. Qt exposes a
+    // grayed box as checked (and mixed), so a box going between grayed and checked would
+    // reach no screen reader: the bridge is told that the checked state changed.
+    if (event->type() == QAccessible::StateChanged && object) {
+        QAccessible::State changed =
+            static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+        if (changed.checkStateMixed && !changed.checked) {
+            changed.checked = true;
+            QAccessibleStateChangeEvent told(const_cast<QObject*>(object), changed);
+            bridge(&told);
+            return;
+        }
+    }
+    bridge(event);
 }
 
 class Mute {
@@ -138,7 +189,11 @@ void setBoxState(QCheckBox& box, Qt::CheckState state) {
     QAccessible::updateAccessibility(&event);
 }
 
-StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent) {}
+void setPlatformBridge(QAccessible::UpdateHandler handler) {
+    bridge = handler ? handler : toPlatform;
+}
+
+StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent), notice_(new StatusNotice(this)) {}
 
 void StatusLabel::setStatus(const QString& text) {
     if (text == this->text()) return;
@@ -152,6 +207,8 @@ void StatusLabel::setStatus(const QString& text) {
 bool StatusLabel::event(QEvent* e) {
     const bool handled = QLabel::event(e);
     if (e->type() == QEvent::Show) markPending();
+    // The notification covers the label, so that a screen reader finds it on the screen.
+    if (e->type() == QEvent::Resize) notice_->setGeometry(rect());
     return handled;
 }
 
@@ -174,6 +231,10 @@ void StatusLabel::announcePending() {
     QAccessible::updateAccessibility(&named);
     QAccessibleTextUpdateEvent changed(this, 0, before, lastAnnounced_);
     QAccessible::updateAccessibility(&changed);
+    appearing = notice_;
+    QAccessibleEvent appeared(notice_, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&appeared);
+    appearing = nullptr;
 }
 
 void installAccessibility() {

@@ -1,9 +1,10 @@
 #pragma once
 // How the windows present themselves to a screen reader: the main window as a
 // window, every other window as a dialog, modal while it runs its modal loop; a status
-// text as a status bar whose every change is announced once. The other controls are
-// announced by Qt's own interfaces (a field by its accessible name), except that a
-// check box reports each change of its state as one event.
+// text as a status bar whose every change is announced once, by a notification inside
+// it that appears with each new text. The other controls are announced by Qt's own
+// interfaces (a field by its accessible name), except that a check box reports each
+// change of its state as one event.
 
 #include <QAccessible>
 #include <QLabel>
@@ -22,8 +23,16 @@ void installAccessibility();
 // itself reports a box going from grayed to clear as two.
 void setBoxState(QCheckBox& box, Qt::CheckState state);
 
+// Where the view's filter hands the events on when no handler was installed before
+// it: the platform's bridge to the screen readers (AT-SPI on Linux), or `bridge` in
+// its place (a test's listener); nullptr puts the platform's bridge back.
+void setPlatformBridge(QAccessible::UpdateHandler bridge);
+
 // A label that shows a status text of the layer (ui::Label::statusText()): a screen
 // reader sees it as a status bar, named by its text, and hears each new text once.
+// Screen readers such as Orca 43 read out neither a new name nor new text of an object
+// that does not hold the focus, but they do read a notification that appears: the
+// status bar holds one, named by the same text, that appears with each announcement.
 class StatusLabel : public QLabel {
 public:
     explicit StatusLabel(QWidget* parent = nullptr);
@@ -38,6 +47,8 @@ public:
     // How many times the text was announced, and the text last announced.
     int announcements() const { return announcements_; }
     const QString& lastAnnounced() const { return lastAnnounced_; }
+    // The notification that appears with each announcement.
+    QWidget* notice() const { return notice_; }
 
 protected:
     bool event(QEvent* e) override;
@@ -45,6 +56,7 @@ protected:
 private:
     void markPending();
 
+    QWidget* notice_;
     bool pending_ = false;
     int announcements_ = 0;
     QString lastAnnounced_;

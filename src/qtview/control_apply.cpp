@@ -148,7 +148,10 @@ void applyEdit(QLineEdit& q, const ui::Edit& edit, QPalette& pal) {
     const QString text = toQString(edit.text());
     // Qt's limit would cut a longer text set from code; the layer keeps it whole.
     const int limit = edit.maxLength() > 0 ? edit.maxLength() : 32767;
-    q.setMaxLength(std::max(limit, static_cast<int>(text.size())));
+    // Qt sets its text anew on every setMaxLength(), and tells a screen reader that the
+    // whole text was deleted and inserted again.
+    const int maxLength = std::max(limit, static_cast<int>(text.size()));
+    if (q.maxLength() != maxLength) q.setMaxLength(maxLength);
     if (q.text() != text) q.setText(text);
     q.setAlignment(toQt(edit.alignment()) | Qt::AlignVCenter);
     const int start = edit.selStart();

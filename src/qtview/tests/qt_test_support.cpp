@@ -37,11 +37,14 @@ HeardEvents* listening = nullptr;
 
 void hear(QAccessibleEvent* event) {
     if (!listening) return;
-    HeardEvents::Event heard{event->object(), event->type(), {}, {}};
+    HeardEvents::Event heard{event->object(), event->type(), {}, {}, {}};
     if (event->type() == QAccessible::StateChanged)
         heard.changed = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
-    if (event->type() == QAccessible::TextUpdated)
-        heard.inserted = static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
+    if (event->type() == QAccessible::TextUpdated) {
+        const auto* update = static_cast<QAccessibleTextUpdateEvent*>(event);
+        heard.inserted = update->textInserted();
+        heard.removed = update->textRemoved();
+    }
     listening->events.push_back(heard);
 }
 
@@ -53,16 +56,22 @@ void setPlatformAccessibility(bool active) {
 
 } // namespace
 
-HeardEvents::HeardEvents() {
+HeardEvents::HeardEvents(Listen where) {
     listening = this;
     setPlatformAccessibility(true);
-    QAccessible::installUpdateHandler(hear);
+    if (where == Listen::AtBridge) {
+        setPlatformBridge(hear);
+        QAccessible::installUpdateHandler(nullptr);
+    } else {
+        QAccessible::installUpdateHandler(hear);
+    }
     installAccessibility(); // the view's filter goes in front of `hear`
 }
 
 HeardEvents::~HeardEvents() {
     QAccessible::installUpdateHandler(nullptr);
     installAccessibility();
+    setPlatformBridge(nullptr);
     setPlatformAccessibility(false);
     listening = nullptr;
 }

@@ -42,7 +42,8 @@ private:
 
 // What a screen reader would hear while one of these lives: Qt's accessibility is on,
 // as when a screen reader appears, and every event the windows report (behind the
-// view's own filter) is kept. One at a time.
+// view's own filter) is kept; or, `AtBridge`, every event the view's filter hands the
+// platform's bridge to the screen readers, which listens in its place. One at a time.
 class HeardEvents {
 public:
     struct Event {
@@ -50,8 +51,10 @@ public:
         QAccessible::Event type;
         QAccessible::State changed; // of a state change
         QString inserted;           // of a text change
+        QString removed;            // of a text change
     };
-    HeardEvents();
+    enum class Listen { BehindFilter, AtBridge };
+    explicit HeardEvents(Listen where = Listen::BehindFilter);
     ~HeardEvents();
     HeardEvents(const HeardEvents&) = delete;
     HeardEvents& operator=(const HeardEvents&) = delete;

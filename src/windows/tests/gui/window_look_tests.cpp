@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace kliche {
@@ -332,15 +333,31 @@ TEST_F(WindowLook, a_screen_reader_hears_each_box_change_the_price_and_a_rejecti
 
     auto* price = dynamic_cast<qtview::StatusLabel*>(widget("Label8"));
     ASSERT_NE(price, nullptr);
+    // Screen readers read out a notification that appears, not a status bar's new text
+    // while the focus is elsewhere: the notification in the status bar appears once.
+    const auto noticeAppearedOnce = [&](const qtview::StatusLabel* status) {
+        EXPECT_EQ(heard.about(status->notice(), QAccessible::ObjectShow).size(), 1U);
+        const QAccessibleInterface* notice =
+            inTree(QAccessible::queryAccessibleInterface(view->window()), status->notice());
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->role(), QAccessible::Notification);
+        EXPECT_EQ(notice->text(QAccessible::Name), status->text());
+    };
     const auto heardPrice = [&] {
         EXPECT_EQ(heard.about(price, QAccessible::NameChanged).size(), 1U);
         const auto texts = heard.about(price, QAccessible::TextUpdated);
         ASSERT_EQ(texts.size(), 1U);
         EXPECT_EQ(texts[0].inserted, price->text());
         EXPECT_FALSE(price->text().isEmpty());
+        noticeAppearedOnce(price);
     };
     typeText(QStringLiteral("12,5"));
     typeText(QStringLiteral("8,0"));
+    // A size field tells of a text change only when its text changed (since "Тиснение"
+    // offered the fields): the same text is heard as deleted and typed again.
+    for (const char* field : {"Edit1", "Edit2"})
+        for (const auto& e : heard.about(widget(field), QAccessible::TextUpdated))
+            EXPECT_NE(e.inserted.toStdString(), e.removed.toStdString()) << field;
     heard.events.clear();
     click("Button1"); // "Рассчитать"
     ASSERT_TRUE(f->Label8->visible());
@@ -348,6 +365,7 @@ TEST_F(WindowLook, a_screen_reader_hears_each_box_change_the_price_and_a_rejecti
     heard.events.clear();
     clickAndHear("Button2"); // "Сброс" grays the boxes
     EXPECT_TRUE(heard.about(price, QAccessible::NameChanged).empty()); // a hidden price is mute
+    EXPECT_TRUE(heard.about(price->notice(), QAccessible::ObjectShow).empty());
     clickAndHear(kBrass);
     clickAndHear(kFoil);
     typeText(QStringLiteral("12,5"));
@@ -368,14 +386,16 @@ TEST_F(WindowLook, a_screen_reader_hears_each_box_change_the_price_and_a_rejecti
         qtview::FormView* dialog = host.viewOf(*session.Form5);
         ASSERT_NE(dialog, nullptr);
         rejected = true;
-        const QObject* reason =
+        const auto* reason =
             dynamic_cast<qtview::StatusLabel*>(dialog->widgetFor(std::string("Label1")));
+        ASSERT_NE(reason, nullptr);
         // The reason is heard once the dialog is on screen, before the user answers it.
         (void)QTest::qWaitFor(
             [&] { return !heard.about(reason, QAccessible::TextUpdated).empty(); });
         QTest::qWait(50);
         texts = heard.about(reason, QAccessible::TextUpdated);
         names = heard.about(reason, QAccessible::NameChanged);
+        EXPECT_EQ(heard.about(reason->notice(), QAccessible::ObjectShow).size(), 1U);
         QTest::keyClick(dialog, Qt::Key_Return);
     });
     click("Button1");
@@ -383,6 +403,39 @@ TEST_F(WindowLook, a_screen_reader_hears_each_box_change_the_price_and_a_rejecti
     ASSERT_EQ(texts.size(), 1U);
     EXPECT_TRUE(texts[0].inserted.startsWith(QStringLiteral(u"Превышен максимальный")));
     EXPECT_EQ(names.size(), 1U);
+}
+
+// Qt's bridge to the screen readers (AT-SPI) reports a box's state change only as a
+// change of its checked state. Each box the user or the window changes, between
+// clear, grayed and checked in every direction, reaches it as one such change.
+TEST_F(WindowLook, each_box_change_reaches_the_screen_readers_bridge_as_a_checked_change) {
+    qtview::HeardEvents bridge(qtview::HeardEvents::Listen::AtBridge);
+    std::vector<QCheckBox*> boxes;
+    for (QCheckBox* box : view->findChildren<QCheckBox*>())
+        boxes.push_back(box);
+    std::set<std::pair<Qt::CheckState, Qt::CheckState>> seen; // the kinds of change
+    const auto clickAndHear = [&](auto target) {
+        SCOPED_TRACE(widget(target)->objectName().toStdString());
+        std::vector<Qt::CheckState> before;
+        for (QCheckBox* box : boxes)
+            before.push_back(box->checkState());
+        bridge.events.clear();
+        click(target);
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            SCOPED_TRACE(boxes[i]->objectName().toStdString());
+            std::size_t checked = 0;
+            for (const auto& e : bridge.about(boxes[i], QAccessible::StateChanged))
+                if (e.changed.checked) ++checked;
+            const Qt::CheckState now = boxes[i]->checkState();
+            EXPECT_EQ(checked, now == before[i] ? 0U : 1U);
+            if (now != before[i]) seen.insert({before[i], now});
+        }
+    };
+    clickAndHear(kBrass);    // the window ticks grayed boxes for the user
+    clickAndHear(kFoil);     // a grayed box the user ticks
+    clickAndHear("Button2"); // "Сброс" grays the ticked boxes and clears the others
+    EXPECT_TRUE(seen.count({Qt::PartiallyChecked, Qt::Checked}));
+    EXPECT_TRUE(seen.count({Qt::Checked, Qt::PartiallyChecked}));
 }
 
 // The four views a user meets, drawn at the run's scale factor into the build
