@@ -697,7 +697,7 @@ writeRussianSettings() {
 # server of its own, on the session's display. CTest runs every program through wine-run,
 # which this pass writes for the Russian prefix and gives back to the main one after.
 # In the main pass these cases skip themselves; here one that skips proves nothing, so a
-# skip fails the pass, as does a program that ran no case.
+# skip fails the pass, as does a program that passed no case.
 stepRussianTests() {
   local log="$winbuild/test-russian.log" settings="$winbuild/russian-user.reg" status=0
   prepareRussianWine
@@ -711,8 +711,9 @@ stepRussianTests() {
   chmod +x "$winbuild/wine-run-ru"
   mv -f "$winbuild/wine-run-ru" "$winbuild/wine-run"
   say "test: the Russian user's cases, one program at a time in $russianPrefix (log: $log)"
-  HOME="$cache/wine-home" "$winbuild/wine-run" regedit /S \
-    "$(printf 'Z:%s' "$settings" | tr / '\\')" >"$winbuild/wineboot-ru.log" 2>&1 &&
+  # Written in the Russian prefix by name, whatever wine-run says.
+  env "${russianLocale[@]}" HOME="$cache/wine-home" WINEPREFIX="$russianPrefix" WINEDEBUG=-all \
+    wine regedit /S "$(printf 'Z:%s' "$settings" | tr / '\\')" >"$winbuild/wineboot-ru.log" 2>&1 &&
     KLICHE_WINE_SERIAL_PASS=1 \
       KLICHE_PDF_CHECK_DIR="$(printf 'Z:%s' "$winbuild/pdf-check" | tr / '\\')" \
       ctest --test-dir "$winbuild" --output-on-failure -V -j 1 -L wine-russian >"$log" 2>&1 ||
@@ -734,7 +735,7 @@ stepRussianTests() {
   if [ "$programs" -eq 0 ] || [ "$skipped" -ne 0 ] || [ "$empty" -ne 0 ]; then
     grep -E '^[0-9]+: \[  SKIPPED \] [A-Za-z]' "$log" | head -n 20 >&2 || true
     echo "windows.sh: in the Russian user's pass $skipped test cases skipped themselves and" \
-      "$empty of its $programs programs ran none: the pass proves nothing; the log is $log" >&2
+      "$empty of its $programs programs passed none: the pass proves nothing; the log is $log" >&2
     exit 1
   fi
   say "test: $passed test cases passed as a Russian Windows user ($programs programs, one at a time); none skipped"
