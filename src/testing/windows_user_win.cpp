@@ -24,17 +24,20 @@ std::wstring localeSetting(LCTYPE item) {
     return setting;
 }
 
-// A setting as the skip shows it: its characters as code points, which every console reads.
-std::string codePoints(const std::wstring& text) {
-    if (text.empty()) return "none";
-    std::string out;
+// A setting as the skip shows it, in quotes: printable ASCII as it is, any other
+// character as its code point, which every console reads.
+std::string shown(const std::wstring& text) {
+    std::string out = "\"";
     for (const wchar_t c : text) {
-        char one[16];
-        std::snprintf(one, sizeof one, "%sU+%04X", out.empty() ? "" : " ",
-                      static_cast<unsigned>(c));
-        out += one;
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        char point[16];
+        std::snprintf(point, sizeof point, "U+%04X", static_cast<unsigned>(c));
+        out += point;
     }
-    return out;
+    return out + "\"";
 }
 
 constexpr const wchar_t* kUserShellFolders =
@@ -47,7 +50,7 @@ HKEY openKey(const wchar_t* name) {
     HKEY key = nullptr;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, name, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
                         nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        ADD_FAILURE() << "the registry key HKCU\\" << codePoints(name) << " does not open";
+        ADD_FAILURE() << "the registry key HKCU\\" << shown(name) << " does not open";
         return nullptr;
     }
     return key;
@@ -75,8 +78,8 @@ std::string notARussianUser() {
     const std::wstring group = localeSetting(LOCALE_STHOUSAND);
     if (language == L"ru" && decimal == L"," && group == L"\u202F") return {};
     return "the Windows user's regional settings are not a Russian user's (language " +
-           codePoints(language) + ", decimal symbol " + codePoints(decimal) +
-           ", digit grouping symbol " + codePoints(group) +
+           shown(language) + ", decimal symbol " + shown(decimal) + ", digit grouping symbol " +
+           shown(group) +
            "): under Wine the case runs in the Russian user's serial pass of "
            "scripts/windows.sh";
 }
