@@ -160,6 +160,99 @@ checkPdfWeights() {
   say "test: the $count PDF pages the Windows tests wrote embed a regular and a bold face (pdffonts)"
 }
 
+# The Russian Windows user's prefix, beside the tests' own and made once as that one is.
+# Wine takes the user's regional settings and language from the locale its programs start
+# under (LANG, LC_ALL), and its file names' encoding from that locale too, so the locale
+# must exist: the build's own ru_RU.UTF-8 (test-locales, through LOCPATH) rather than the
+# machine's, which may have none (Wine then writes no Cyrillic name). Wine also resets the
+# user's own number settings in the prefix's registry whenever that locale changes, so the
+# user is Russian only in a prefix where every program starts under it, and the main prefix
+# never sees it.
+russianPrefix="$wineprefix-ru"
+russianLocale=(LOCPATH="$winbuild/test-locales" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8)
+prepareRussianWine() {
+  if [ -f "$russianPrefix/kliche-russian" ]; then return; fi
+  say "wine: making the Russian user's prefix $russianPrefix"
+  mkdir -p "$cache/wine-home"
+  env "${russianLocale[@]}" HOME="$cache/wine-home" WINEPREFIX="$russianPrefix" WINEDEBUG=-all \
+    WINEDLLOVERRIDES='mscoree,mshtml=' sh -c 'wineboot -i && wineserver -w' \
+    >"$russianPrefix.log" 2>&1 || {
+    tail -n 20 "$russianPrefix.log" >&2
+    echo "windows.sh: the Russian user's Wine prefix could not be made; the log is" \
+      "$russianPrefix.log" >&2
+    exit 1
+  }
+  touch "$russianPrefix/kliche-russian"
+}
+
+# The Russian user's settings besides the locale's own, written before every pass (a
+# program started in the prefix under another locale would have reset them): the design's
+# fonts replaced as in the main prefix, and the digit grouping symbol the narrow no-break
+# space, as glibc's ru_RU has it (Windows' own ru-RU has the no-break space). regedit reads
+# the character from a UTF-16 file.
+writeRussianSettings() {
+  {
+    printf '\xff\xfe'
+    printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' \
+      '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]' \
+      '"Times New Roman"="Liberation Serif"' '"Arial"="Liberation Sans"' \
+      '"Courier New"="Liberation Mono"' '' \
+      '[HKEY_CURRENT_USER\Control Panel\International]' \
+      "\"sThousand\"=\"$(printf '\xe2\x80\xaf')\"" | iconv -f UTF-8 -t UTF-16LE
+  } >"$1"
+}
+
+# The cases that need a Russian Windows user, or change the user's settings for themselves
+# (the Documents folder), in a second pass after the main one: one program at a time
+# (KLICHE_WINE_SERIAL_PASS tells them so), in the Russian user's prefix with a persistent
+# server of its own, on the session's display. CTest runs every program through wine-run,
+# which this pass writes for the Russian prefix and gives back to the main one after.
+# In the main pass these cases skip themselves; here one that skips proves nothing, so a
+# skip fails the pass, as does a program that passed no case.
+# shellcheck disable=SC1003 # the backslash is tr's
+stepRussianTests() {
+  local log="$winbuild/test-russian.log" settings="$winbuild/russian-user.reg" status=0
+  prepareRussianWine
+  writeRussianSettings "$settings"
+  WINEPREFIX="$russianPrefix" wineserver -k 2>/dev/null || true
+  WINEPREFIX="$russianPrefix" wineserver -w
+  WINEPREFIX="$russianPrefix" wineserver -p
+  sed -e "s|^export WINEPREFIX=.*|export WINEPREFIX='$russianPrefix'|" \
+    -e "s|^exec wine|export ${russianLocale[*]}\nexec wine|" \
+    "$winbuild/wine-run" >"$winbuild/wine-run-ru"
+  chmod +x "$winbuild/wine-run-ru"
+  mv -f "$winbuild/wine-run-ru" "$winbuild/wine-run"
+  say "test: the Russian user's cases, one program at a time in $russianPrefix (log: $log)"
+  # Written in the Russian prefix by name, whatever wine-run says.
+  env "${russianLocale[@]}" HOME="$cache/wine-home" WINEPREFIX="$russianPrefix" WINEDEBUG=-all \
+    wine regedit /S "$(printf 'Z:%s' "$settings" | tr / '\\')" >"$winbuild/wineboot-ru.log" 2>&1 &&
+    KLICHE_WINE_SERIAL_PASS=1 \
+      KLICHE_PDF_CHECK_DIR="$(printf 'Z:%s' "$winbuild/pdf-check" | tr / '\\')" \
+      ctest --test-dir "$winbuild" --output-on-failure -V -j 1 -L wine-russian >"$log" 2>&1 ||
+    status=$?
+  WINEPREFIX="$russianPrefix" wineserver -k 2>/dev/null || true
+  WINEPREFIX="$russianPrefix" wineserver -w 2>/dev/null || true
+  writeWineRunner
+  if [ "$status" -ne 0 ]; then
+    cat "$winbuild/wineboot-ru.log" >&2
+    grep -E '^[0-9]+: \[  FAILED  \]|tests failed|\*\*\*Failed' "$log" | head -n 40 >&2
+    echo "windows.sh: the Russian user's tests failed under Wine; the whole log is $log" >&2
+    exit 1
+  fi
+  local programs passed skipped empty
+  programs=$(grep -cE '^[0-9]+: Test command: ' "$log" || true)
+  passed=$(awk '/^[0-9]+: \[  PASSED  \] [0-9]+ test/ { n += $5 } END { print n + 0 }' "$log")
+  skipped=$(awk '/^[0-9]+: \[  SKIPPED \] [0-9]+ test/ { n += $5 } END { print n + 0 }' "$log")
+  empty=$(grep -cE '^[0-9]+: \[  PASSED  \] 0 tests' "$log" || true)
+  if [ "$programs" -eq 0 ] || [ "$skipped" -ne 0 ] || [ "$empty" -ne 0 ]; then
+    grep -E '^[0-9]+: \[  SKIPPED \] [A-Za-z]' "$log" | head -n 20 >&2 || true
+    echo "windows.sh: in the Russian user's pass $skipped test cases skipped themselves and" \
+      "$empty of its $programs programs passed none: the pass proves nothing; the log is $log" >&2
+    exit 1
+  fi
+  say "test: $passed test cases passed as a Russian Windows user ($programs programs, one at a time); none skipped"
+}
+
 # shellcheck disable=SC1003 # the backslash is tr's
 stepTest() {
   local start log="$winbuild/test.log" exclude=()
@@ -178,7 +271,8 @@ stepTest() {
   # tests leave the PDF pages they write in pdf-check, named as Windows names it (drive Z:
   # is /).
   if ! KLICHE_PDF_CHECK_DIR="$(printf 'Z:%s' "$winbuild/pdf-check" | tr / '\\')" \
-    ctest --test-dir "$winbuild" --output-on-failure -V -j "$jobs" "${exclude[@]}" >"$log" 2>&1; then
+    ctest --test-dir "$winbuild" --output-on-failure -V -j "$jobs" -LE wine-russian \
+      "${exclude[@]}" >"$log" 2>&1; then
     grep -E '^[0-9]+: \[  FAILED  \]|tests failed|\*\*\*Failed' "$log" | head -n 40 >&2
     echo "windows.sh: Windows tests failed under Wine; the whole log is $log" >&2
     exit 1
@@ -189,6 +283,7 @@ stepTest() {
     awk '{ n += $5 } END { print n }') test cases passed under Wine; $(
     grep -E '^[0-9]+: \[  SKIPPED \] [0-9]+ test' "$log" | awk '{ n += $5 } END { print n + 0 }'
   ) skipped themselves there, each with its reason in the log"
+  stepRussianTests
   checkPdfPages
   checkPdfWeights
   compareJson

@@ -77,12 +77,16 @@ bool installQtTranslation() {
     const QLocale locale;
     if (locale.language() != QLocale::Russian) return false;
     auto* translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-        delete translator;
-        return false;
+    // "translations" beside the program first, where the Windows installer puts it (Qt's own
+    // place there depends on where Qt's DLLs are), then Qt's own place (Debian's).
+    for (const QString& folder :
+         {QCoreApplication::applicationDirPath() + QStringLiteral("/translations"),
+          QLibraryInfo::path(QLibraryInfo::TranslationsPath)}) {
+        if (translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), folder))
+            return QCoreApplication::installTranslator(translator);
     }
-    return QCoreApplication::installTranslator(translator);
+    delete translator;
+    return false;
 }
 
 int runProgram(int argc, char** argv) {

@@ -10,8 +10,8 @@ int runProgram(int argc, char** argv);
 
 // Qt's own dialogs and buttons (the file dialogs, the print dialog, a message box's
 // buttons) in Russian when the user's language is Russian, from Qt's translation where
-// Qt keeps its translations (Debian's qt6-translations-l10n; on Windows the installer's
-// "translations" folder beside the program). Call once the QApplication exists; false
+// Qt keeps its translations (Debian's qt6-translations-l10n), or in "translations" beside
+// the program (the Windows installer's). Call once the QApplication exists; false
 // when the language is another or the translation is not installed.
 bool installQtTranslation();
 

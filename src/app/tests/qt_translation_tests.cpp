@@ -1,10 +1,13 @@
 // Qt's own dialogs speak the user's Russian: under ru_RU.UTF-8 the program loads Qt's
 // translation, and the file dialog it opens for "Открыть книгу цен…" shows Russian
-// buttons and labels, not Qt's English ones.
+// buttons and labels, not Qt's English ones. On Windows the locale is the user's
+// (testing/windows_user.h), and the translation is found beside the test program as the
+// installed program finds it beside itself.
 
 #include "app/program.h"
 #include "qtview/qt_host.h"
 #include "testing/build_tree.h"
+#include "testing/windows_user.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +19,13 @@
 #include <QTimer>
 
 #include <optional>
+#include <string>
 
 namespace kliche {
 namespace {
 
 TEST(QtTranslation, the_file_dialog_under_a_russian_locale_has_russian_buttons) {
+    if (const std::string why = testfiles::notARussianUser(); !why.empty()) GTEST_SKIP() << why;
     ASSERT_TRUE(app::installQtTranslation());
     qtview::QtHost host;
     QStringList buttons;
@@ -50,7 +55,8 @@ TEST(QtTranslation, the_file_dialog_under_a_russian_locale_has_russian_buttons) 
 } // namespace kliche
 
 // The locale is the user's, as the program reads it at start-up: from the environment,
-// with the test locales compiled into the build tree.
+// with the test locales compiled into the build tree (on Windows from the user's regional
+// settings, whatever the environment says).
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("LC_ALL", "ru_RU.UTF-8");

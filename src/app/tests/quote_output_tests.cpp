@@ -6,9 +6,11 @@
 #include "app/quote_output.h"
 
 #include "convert/convert.h"
+#include "convert/path_text.h"
 #include "cost/cost.h"
 #include "testing/pdf_text.h"
 #include "testing/test_files.h"
+#include "testing/windows_user.h"
 #include "testing/wine.h"
 
 #include <QAbstractButton>
@@ -27,8 +29,15 @@
 #include <functional>
 #include <iostream>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// A QString in a failed check, as text rather than its bytes.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace kliche {
 namespace {
@@ -36,14 +45,27 @@ namespace {
 namespace fs = std::filesystem;
 using testfiles::underWine;
 
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 // Why the cases of the print dialog cannot run under Wine.
 constexpr const char* kSystemsPrintDialog =
     "Qt's print dialog on Windows is the system's own (PrintDlgEx), not a QDialog that the test "
     "can see and close: under Wine the case saw no dialog open";
-// Why the cases of the Documents folder cannot run under Wine.
+// Why the cases of the Documents folder run under Wine only in a prefix of their own.
 constexpr const char* kKnownDocumentsFolder =
-    "on Windows the Documents folder is the shell's known folder of the user, which the test "
-    "cannot point into its temporary folder as it does through HOME on Linux";
+    "on Windows the Documents folder is the shell's known folder of the user, which the case "
+    "points into its temporary folder in the registry, where every program of the Wine prefix "
+    "sees it: it runs in the serial pass of scripts/windows.sh, alone in a prefix of its own";
+
+// Whether the case may point the user's Documents folder into its own: anywhere but under
+// Wine beside other programs.
+bool mayMoveDocuments() {
+    return !underWine() || testfiles::aloneInWinePrefix();
+}
 
 PricedOrder brassQuote() {
     PricedOrder q;
@@ -60,6 +82,15 @@ PricedOrder brassQuote() {
     return q;
 }
 
+// A path as Qt gives it (on Windows with forward slashes), and a name of the test's
+// own as a path (on Windows a narrow name is not read as UTF-8).
+QString qpath(const fs::path& p) {
+    return QDir::fromNativeSeparators(QString::fromStdString(utf8Of(p)));
+}
+fs::path named(std::string_view utf8) {
+    return pathFromUtf8(utf8);
+}
+
 // Runs `step` on the modal dialog as soon as it is open.
 void onDialog(std::function<void(QDialog&)> step) {
     QTimer::singleShot(0, [step = std::move(step)] {
@@ -73,14 +104,14 @@ void onDialog(std::function<void(QDialog&)> step) {
 }
 
 TEST(QuoteOutput, SaveOffersTheDatedNameInDocumentsAndWritesTheQuote) {
-    if (underWine()) GTEST_SKIP() << kKnownDocumentsFolder;
+    if (!mayMoveDocuments()) GTEST_SKIP() << kKnownDocumentsFolder;
     const testfiles::TempDir home;
     fs::create_directories(home.path() / "Documents");
     qputenv("HOME", QByteArray::fromStdString(home.path().string()));
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home.path() / ".config").string()));
+    const testfiles::UserDocumentsFolder documents(home.path() / "Documents"); // Windows
     const PricedOrder q = brassQuote();
-    const QString offered = QString::fromStdString(
-        (home.path() / "Documents" / "Расчет клише 16.12.2026.pdf").string());
+    const QString offered = qpath(home.path() / "Documents" / named("Расчет клише 16.12.2026.pdf"));
     EXPECT_EQ(app::defaultPdfPath(q), offered);
 
     // The user keeps the folder and types a name without the extension.
@@ -94,9 +125,14 @@ TEST(QuoteOutput, SaveOffersTheDatedNameInDocumentsAndWritesTheQuote) {
     });
     app::saveQuoteAsPdf(q, nullptr);
     EXPECT_EQ(shown, offered);
-    const fs::path saved = home.path() / "Documents" / "Иванов.pdf";
+    const fs::path saved = home.path() / "Documents" / named("Иванов.pdf");
     ASSERT_TRUE(fs::exists(saved));
-    testfiles::expectPdfReads(saved, toUtf8(customerQuoteText(q)));
+    // Under Wine the offscreen platform the dialog runs on has no fonts to write the words
+    // with: there the page alone (its words are the quote page's tests').
+    if (underWine())
+        testfiles::expectOneA4Page(saved);
+    else
+        testfiles::expectPdfReads(saved, toUtf8(customerQuoteText(q)));
 
     // Cancelled: nothing is written.
     fs::remove(saved);
@@ -121,14 +157,10 @@ struct FreshHome {
     }
 };
 
-QString qpath(const fs::path& p) {
-    return QString::fromStdString(p.string());
-}
-
 // The save dialog and printing to a file offer one dated name in one folder: the documents
 // folder as the desktop names it, made when it is missing, or the home folder.
 TEST(QuoteOutput, TheQuoteIsOfferedInTheDocumentsFolderOrHome) {
-    if (underWine()) GTEST_SKIP() << kKnownDocumentsFolder;
+    if (!mayMoveDocuments()) GTEST_SKIP() << kKnownDocumentsFolder;
     const std::string name = "Расчет клише 16.12.2026.pdf";
     const struct {
         const char* name;
@@ -147,9 +179,14 @@ TEST(QuoteOutput, TheQuoteIsOfferedInTheDocumentsFolderOrHome) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const FreshHome home;
+        // On Windows the user's Documents folder is named in the registry, as the desktop's
+        // user-dirs name it on Linux; the home folder is the user's profile, which stays.
+        const testfiles::UserDocumentsFolder documents(
+            home.path() / named(row.folder.empty() ? "Documents" : row.folder));
         row.prepare(home);
-        const fs::path folder = row.folder.empty() ? home.path() : home.path() / row.folder;
-        EXPECT_EQ(app::defaultPdfPath(brassQuote()), qpath(folder / name));
+        const fs::path homeFolder = kWindows ? named(QDir::homePath().toStdString()) : home.path();
+        const fs::path folder = row.folder.empty() ? homeFolder : home.path() / named(row.folder);
+        EXPECT_EQ(app::defaultPdfPath(brassQuote()), qpath(folder / named(name)));
         EXPECT_TRUE(fs::is_directory(folder));
     }
 }

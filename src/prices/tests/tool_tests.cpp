@@ -9,6 +9,7 @@
 #include "testing/child_process.h"
 #include "testing/test_files.h"
 #include "testing/test_names.h"
+#include "testing/windows_user.h"
 #include "testing/wine.h"
 
 #include <gtest/gtest.h>
@@ -130,10 +131,8 @@ TEST(PricesTool, WarnsWhenTheSheetReadHoldsNoPrice) {
 }
 
 TEST(PricesTool, NamesTheCellWhereReadingStopped) {
-    if (underWine())
-        GTEST_SKIP() << "the decimal separator comes from the Windows regional settings, which "
-                        "Wine takes from its prefix when it starts, not from LC_ALL or LANG set "
-                        "for one child process";
+    if (const std::string why = kliche::testfiles::notARussianUser(); !why.empty())
+        GTEST_SKIP() << why;
     // A Russian locale reads the text " 12,5 " in C3 as a number, so the reading gets to J5.
     const ToolRun r = runTool(
         {"--json", (fs::path(kliche::buildtree::priceFixtures) / "op_bad_j5.xlsx").string()},

@@ -15,6 +15,7 @@
 #include "testing/child_process.h"
 #include "testing/pdf_text.h"
 #include "testing/test_files.h"
+#include "testing/windows_user.h"
 #include "testing/wine.h"
 
 #include <fcntl.h>
@@ -39,10 +40,6 @@ namespace fs = std::filesystem;
 using ToolRun = testprocess::ChildRun;
 using testfiles::underWine;
 
-// Why the cases that read numbers in a locale of their own cannot run under Wine.
-constexpr const char* kSeparatorFromLocale =
-    "the decimal separator comes from the Windows regional settings, which Wine takes from its "
-    "prefix when it starts, not from LC_ALL or LANG set for one child process";
 // Why the cases of POSIX file system shapes cannot run under Wine.
 constexpr const char* kPosixShapes =
     "named pipes, devices, disks of their own (tmpfs), /dev/full as standard output, a pipe "
@@ -220,7 +217,7 @@ Order brassCongreve() { // 1700 руб. with the test prices
 }
 
 TEST_F(QuoteToolTest, etched_foil_and_brass_congreve_print_the_windows_quote_and_their_terms) {
-    if (underWine()) GTEST_SKIP() << kSeparatorFromLocale;
+    if (const std::string why = testfiles::notARussianUser(); !why.empty()) GTEST_SKIP() << why;
     writeWorkbook(workbook, testPrices(), {30, 40, 40, 60});
     startOnWorkbook(u',', kRussianGroup);
     const WindowOutcome window = enter(etchedFoil());
@@ -260,12 +257,16 @@ TEST_F(QuoteToolTest, etched_foil_and_brass_congreve_print_the_windows_quote_and
              R"("text": "3756 руб.")",
          })
         EXPECT_NE(json.out.find(key), std::string::npos) << key << "\n" << json.out;
-    // Both quotes, each as the window copies it (the JSON run has the point locale).
+    // Both quotes, each as the window copies it (the JSON run has the point locale; on
+    // Windows every run has the user's separators, a Russian user's here).
     for (const char* key : {"\"customerText\": \"Расчет стоимости клише\\nДата расчета: ",
                             "\"detailedText\": \"Расчет стоимости клише от ",
                             "\"quote\": \"Расчет стоимости клише от "})
         EXPECT_NE(json.out.find(key), std::string::npos) << key << "\n" << json.out;
-    EXPECT_NE(json.out.find("Итого: 3756.00 руб.\\n\""), std::string::npos) << json.out;
+    const std::string jsonTotal = testfiles::separatorsAreTheUsers()
+                                      ? "Итого: 3\u202F756,00 руб.\\n\""
+                                      : "Итого: 3756.00 руб.\\n\"";
+    EXPECT_NE(json.out.find(jsonTotal), std::string::npos) << json.out;
 
     std::vector<std::string> congreveArgs = brassCongreve().args();
     congreveArgs.push_back("--detailed");
@@ -485,7 +486,7 @@ TEST_F(QuoteToolTest, a_named_pipe_for_the_workbook_is_reported_not_waited_on) {
 // A price cell that does not read stops the quote with the window's own report, which names
 // the sheet and the cell, in the message and in the JSON error alike.
 TEST_F(QuoteToolTest, a_bad_price_cell_is_reported_as_the_window_reports_it) {
-    if (underWine()) GTEST_SKIP() << kSeparatorFromLocale;
+    if (const std::string why = testfiles::notARussianUser(); !why.empty()) GTEST_SKIP() << why;
     {
         lxw_workbook* book = workbook_new(workbook.string().c_str());
         lxw_worksheet* sheet = workbook_add_worksheet(book, "Price");
@@ -504,7 +505,10 @@ TEST_F(QuoteToolTest, a_bad_price_cell_is_reported_as_the_window_reports_it) {
     args.push_back("--json");
     const ToolRun json = runQuote(args, dir.path(), "ru_RU.UTF-8");
     EXPECT_EQ(json.status, 1);
-    EXPECT_EQ(json.out, "{\"error\": \"" + report + "\"}\n");
+    std::string jsonReport; // a Windows name's backslashes escaped
+    for (const char c : report)
+        jsonReport += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    EXPECT_EQ(json.out, "{\"error\": \"" + jsonReport + "\"}\n");
 }
 
 // A folder whose full path is longer than the system takes in one name still has its
@@ -971,7 +975,7 @@ TEST_F(QuoteToolTest, a_batch_line_too_long_is_refused_by_its_start) {
 // Random orders on random price workbooks: the tool's quote (or its rejection) is the
 // window's, for the same clicks.
 TEST_F(QuoteToolTest, random_orders_on_random_workbooks_quote_what_the_window_shows) {
-    if (underWine()) GTEST_SKIP() << kSeparatorFromLocale;
+    if (const std::string why = testfiles::notARussianUser(); !why.empty()) GTEST_SKIP() << why;
     std::mt19937 rng(20261216);
     auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
     auto chance = [&pick](int percent) { return pick(100) < percent; };
@@ -1031,7 +1035,8 @@ TEST_F(QuoteToolTest, random_orders_on_random_workbooks_quote_what_the_window_sh
         }
         o.width = randomSize();
         o.height = randomSize();
-        const bool comma = chance(50);
+        // On Windows every run has the user's separators, a Russian user's here.
+        const bool comma = chance(50) || testfiles::separatorsAreTheUsers();
 
         std::vector<std::string> args = o.args();
         args.insert(args.end(), {"--prices", workbook.string()});
