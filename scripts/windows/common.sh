@@ -62,6 +62,10 @@ export WINEPREFIX='$wineprefix'
 export WINEPATH='$(dllSearchPath)'
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES='mscoree,mshtml='
+# An American user's settings, as the Linux tools compared with these run under, in a
+# locale whose file names are UTF-8: under C, which is all a machine may have, Wine writes
+# no Cyrillic file name. The locale is the build's own (test-locales).
+export LOCPATH='$winbuild/test-locales' LANG=en_US.UTF-8 LC_ALL=en_US.UTF-8
 exec wine "\$@"
 EOF
   chmod +x "$winbuild/wine-run"
