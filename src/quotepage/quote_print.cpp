@@ -30,10 +30,17 @@ void printQuote(const PricedOrder& q, QWidget* parent) {
     printer.setPageLayout(
         QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF()));
     printer.setDocName(QStringLiteral(u"Расчет стоимости клише"));
+#if !defined(Q_OS_WIN)
     // Printing to a file offers the name and the folder "Сохранить в PDF…" offers; the
     // dialog still starts on the system's printer where there is one.
     printer.setOutputFileName(defaultPdfPath(q));
     printer.setOutputFormat(QPrinter::NativeFormat);
+#else
+    // Windows' own print dialog takes a file name on the printer as "Print to file" ticked:
+    // the name would send the driver's output for the printer into a file named .pdf and
+    // print nothing. There the dialog starts on the printer, and the system asks for the
+    // file's name when the user ticks "Print to file".
+#endif
     const QString title = QStringLiteral(u"Печать расчета");
     // A failure is reported, and the dialog opens again with the printer or file chosen.
     for (;;) {
