@@ -66,21 +66,9 @@ for step in "${steps[@]}"; do
   minizip) stepMinizip ;;
   expat) stepExpat ;;
   testlibs) stepTestlibs ;;
-  cache)
-    stepDeps
-    stepSources
-    stepQt
-    stepMinizip
-    stepExpat
-    stepTestlibs
-    ;;
+  cache) stepCache ;;
   all)
-    stepDeps
-    stepSources
-    stepQt
-    stepMinizip
-    stepExpat
-    stepTestlibs
+    stepCache
     stepBuild
     stepTest
     stepInstaller

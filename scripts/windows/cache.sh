@@ -289,6 +289,16 @@ stepTestlibs() {
   say "testlibs: built in $(($(date +%s) - start)) s"
 }
 
+# The whole cache, each library in the order the later ones need them.
+stepCache() {
+  stepDeps
+  stepSources
+  stepQt
+  stepMinizip
+  stepExpat
+  stepTestlibs
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   [ $# -gt 0 ] || wrongStep "$0" ""
   for step in "$@"; do
@@ -299,14 +309,7 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     minizip) stepMinizip ;;
     expat) stepExpat ;;
     testlibs) stepTestlibs ;;
-    cache)
-      stepDeps
-      stepSources
-      stepQt
-      stepMinizip
-      stepExpat
-      stepTestlibs
-      ;;
+    cache) stepCache ;;
     -h | --help) scriptUsage "$0" && exit 0 ;;
     *) wrongStep "$0" "$step" ;;
     esac
