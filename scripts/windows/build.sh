@@ -16,6 +16,19 @@ stepBuild() {
   local start log="$winbuild/build.log"
   start=$(date +%s)
   writeWineRunner
+  # CMake reads the toolchain a tree was first configured with (CMakeFiles/<version>/
+  # CMakeSystem.cmake) on every later run, whatever the preset names: a tree made with
+  # another toolchain file (an older checkout's) is configured afresh, or it would build and
+  # install with that one's settings.
+  local system
+  for system in "$winbuild"/CMakeFiles/*/CMakeSystem.cmake; do
+    [ -f "$system" ] || continue
+    if ! grep -qF "include(\"$toolchain\")" "$system"; then
+      say "build: $winbuild was configured with another toolchain; configuring it afresh"
+      rm -rf "$winbuild/CMakeCache.txt" "$winbuild/CMakeFiles"
+      break
+    fi
+  done
   say "build: Kliche for Windows in $winbuild (log: $log)"
   (
     # The windows presets (CMakePresets.json) hold the build's options; a build by hand is
